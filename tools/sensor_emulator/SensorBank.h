@@ -1,0 +1,55 @@
+#pragma once
+// The emulated sensor's holding registers 0..40099 and what happens when a master
+// reads or writes them. Pure logic: the server feeds it requests and its own clock.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "BufferMode.h"
+#include "RegisterRules.h"
+
+namespace sensorsim {
+
+inline constexpr uint32_t RegisterCount = 40100;  // 0..40099
+
+// What the bank remembers per link (one TCP connection, or the serial line).
+struct LinkState {
+    // The previous accepted write request on this link was 16 := 5 on its own.
+    bool Unlocked = false;
+};
+
+class SensorBank {
+public:
+    explicit SensorBank(uint8_t slaveAddress = 1,
+                        const RegisterRules& rules = RegisterRules::Default());
+
+    // Values of 0..72 after power-on, except the buffer bookkeeping 8..12 that the
+    // buffer mode sets; the factory-reset command restores the writable rows to these.
+    // Register 6 holds DistanceAt(0); 42 holds the slave address.
+    static std::array<uint16_t, ConfigRegisterCount> InitialValues(uint8_t slaveAddress);
+    // Live distance in counts at `t` seconds of the emulator's clock: a smooth wave
+    // 16384 + 10000 sin(2πt/8) + 2500 sin(2πt/1.3), rounded; always in 3884..28884.
+    static uint16_t DistanceAt(double t);
+
+    uint16_t Value(uint32_t addr) const { return regs.at(addr); }
+    // Brings the time-driven registers (distance, buffers) to `now` seconds.
+    void Advance(double now);
+    // Copies `count` registers from `first`; the range must lie inside 0..40099.
+    ModbusException Read(uint32_t first, uint32_t count, uint16_t* out) const;
+    // One write request (function 0x06 or 0x10). Either every register is accepted and
+    // written in address order, or nothing changes and the first refusal is returned.
+    ModbusException Write(LinkState& link, uint32_t first, const uint16_t* values, uint32_t count,
+                          double now);
+
+private:
+    void RunCommand(uint16_t command, double now);
+    void ApplyWrite(uint16_t addr, uint16_t value, double now);
+
+    const RegisterRules& rules;
+    uint8_t slave;
+    RegisterFile regs;
+    std::unique_ptr<BufferMode> buffer;
+};
+
+}  // namespace sensorsim

@@ -1,0 +1,38 @@
+#pragma once
+// Command line of sondrel-sensor-sim. Options are rows of one table, so a new mode
+// (a sample clock rate, a machine program for the scan modes) is one more row and one
+// more field here.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FaultPlan.h"
+
+namespace sensorsim {
+
+inline constexpr int DefaultTcpPort = 1502;
+
+struct SimOptions {
+    bool Tcp = true;
+    int TcpPort = DefaultTcpPort;  // 0: the system picks a free port
+    bool Rtu = false;
+    std::string LinkDir;  // with Com: DIR/COM<n> links to the pty
+    int Com = 0;
+    int Slave = 1;  // RTU slave address
+    FaultSettings Faults;
+    bool Help = false;
+};
+
+struct ParseResult {
+    bool Ok = false;
+    std::string Error;  // one line, when !Ok
+    SimOptions Options;
+};
+
+// Parses the arguments after the program name. "--name value" and "--name=value" are
+// both accepted; numbers are plain decimal integers inside each option's range.
+ParseResult ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace sensorsim
