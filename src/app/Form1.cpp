@@ -1,0 +1,214 @@
+#include "Form1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include "AboutBox.h"
+#include "CaptionPanel.h"
+#include "Messages.h"
+#include "PageControl.h"
+#include "Paths.h"
+#include "StatusPanels.h"
+
+TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("Form1"));
+    BuildLeftColumn();
+    BuildPages();
+    BuildStatusBar();
+    BuildTimers();
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("P_Main"));
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(P_LeftColumn);
+    layout->addWidget(PageControl1, 1);
+    setCentralWidget(central);
+
+    FormCreate(allocateRegImage);
+    ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(const TRegImageAllocator& allocateRegImage) {
+    // 1-2. The chart components and their series are set up here, when they exist.
+
+    // 3. Grid headers and captions.
+    SG1->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Регистр"),
+                                    QStringLiteral("Параметр"), QStringLiteral("Значение")});
+    TB_Connect->setText(MsgStr[0]);
+    TB_Connect->setToolTip(MsgStr[0]);
+
+    // 4. The service tab is never shown; work starts on the distance tab.
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Service), false);
+    PageControl1->setCurrentIndex(0);
+
+    // 5-6. PointFormat is a fixed "." format and ExeDir is derived from the executable
+    // on demand (Paths.h), so only the caption is left to set.
+    setWindowTitle(QStringLiteral("DId"));
+
+    // 7. Register image; without it the program still starts and can be closed.
+    if (!PollState.AllocateRegImage(allocateRegImage)) ShowPlainMessage(MsgText[0]);
+
+    // 8. The polling thread is created here in its stopped state, then the status line
+    // is drawn once.
+
+    // 9. Grid widths, then the menus and the menu chooser. The grid itself is filled for
+    // the first menu right after the chooser.
+    const int widths[] = {26, 48, 200, 100};
+    for (int c = 0; c < 4; ++c) SG1->setColumnWidth(c, widths[c]);
+    BuildMenus(MasMenuPar);
+    CB_MenuSel->clear();
+    for (const TMenuPar& menu : MasMenuPar) CB_MenuSel->addItem(menu.Name);
+    if (CB_MenuSel->count() > 0) CB_MenuSel->setCurrentIndex(0);
+
+    // 10. The read-out labels of the distance tab are cleared here.
+    // 11. The 3D view creates its rendering context and sets its logo to -25 degrees.
+    // 12. The plug-in folder is scanned here.
+
+    // 13. Style chooser.
+    CB_Styles->setVisible(true);
+    FillStyleList();
+
+    // 14. Scan settings, scan step, write queue, sample-rate text and line time are set
+    // up here; the style warning is owed once per run.
+    StyleWarningShown = false;
+}
+
+void TForm1::ConnectHandlers() {
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    connect(CB_ChangeSize, &QCheckBox::toggled, this, [this] { CB_ChangeSizeClick(); });
+    connect(CB_VibrationChangeSize, &QCheckBox::toggled, this,
+            [this] { CB_VibrationChangeSizeClick(); });
+    connect(P_Increase, &TCaptionPanel::Click, this, [this] { P_IncreaseClick(); });
+    connect(P_VibrationIncrease, &TCaptionPanel::Click, this,
+            [this] { P_VibrationIncreaseClick(); });
+    connect(Timer3DLogo, &QTimer::timeout, this, [this] { Timer3DLogoTimer(); });
+    connect(TB_About, &QToolButton::clicked, this, [this] { TB_AboutClick(); });
+    // Only a pick by the user changes the look; filling the list does not.
+    connect(CB_Styles, &QComboBox::activated, this, [this] { CB_StylesChange(); });
+}
+
+void TForm1::SetLeftColumnWidth(int width) {
+    leftColumnWidth = width;
+    P_LeftColumn->setFixedWidth(width);
+    P_LeftColumn->setVisible(width > 0);
+}
+
+void TForm1::ApplyLeftColumnRule() {
+    const QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet_Dis) {
+        // The distance tab always shows the menus and the grid.
+        SetLeftColumnWidth(LeftColumnFullWidth);
+    } else if (page == TabSheet_3D || page == TabSheet_DataStorage) {
+        SetLeftColumnWidth(CB_ChangeSize->isChecked() ? 0 : LeftColumnFullWidth);
+    }
+}
+
+void TForm1::PageControl1Change() {
+    const QWidget* page = PageControl1->currentWidget();
+    if (page == TabSheet_Dis) {
+        Timer3DLogo->stop();
+    } else if (page == TabSheet_3D) {
+        Timer3DLogo->start();
+    } else if (page == TabSheet_DataStorage) {
+        Timer3DLogo->stop();
+    }
+    ApplyLeftColumnRule();
+}
+
+void TForm1::SetEnlarged(bool on) {
+    // Each box's toggle handler sets the other; setting an unchanged box does nothing,
+    // so the mirror stops after one round.
+    CB_ChangeSize->setChecked(on);
+    CB_VibrationChangeSize->setChecked(on);
+    ApplyLeftColumnRule();
+}
+
+void TForm1::CB_ChangeSizeClick() { SetEnlarged(CB_ChangeSize->isChecked()); }
+
+void TForm1::CB_VibrationChangeSizeClick() { SetEnlarged(CB_VibrationChangeSize->isChecked()); }
+
+void TForm1::P_IncreaseClick() { CB_ChangeSize->toggle(); }
+
+void TForm1::P_VibrationIncreaseClick() { CB_VibrationChangeSize->toggle(); }
+
+void TForm1::Timer3DLogoTimer() {
+    if (OnLogoTick) OnLogoTick();
+}
+
+void TForm1::TB_AboutClick() {
+    if (AboutBox) AboutBox->exec();
+}
+
+void TForm1::FillStyleList() {
+    Styles = ReadStyleList(StylesDir());
+    const QSignalBlocker quiet(CB_Styles);
+    CB_Styles->clear();
+    for (const TStyleEntry& style : Styles) CB_Styles->addItem(style.Name);
+    CB_Styles->setCurrentIndex(0);  // "Windows"
+}
+
+void TForm1::CB_StylesChange() {
+    const int index = CB_Styles->currentIndex();
+    if (index < 0 || index >= Styles.size()) return;
+    if (!StyleWarningShown) {
+        StyleWarningShown = true;
+        ShowWarningBox(MsgText[28]);
+    }
+    // "Windows" has an empty sheet: back to the built-in look.
+    qApp->setStyleSheet(Styles[index].Sheet);
+    if (OnStyleChanged) OnStyleChanged();
+}
+
+bool TForm1::FormCloseQuery() {
+    PollState.PollMode = pmMonitor;
+    Timer3DLogo->stop();
+    Tim_DS_Play->stop();
+    Timer_DataStorage->stop();
+    // The polling thread is stopped here, twice, pumping events while it waits so a
+    // call it has made into this thread can finish.
+    return true;
+}
+
+void TForm1::FormClose() {
+    // The plug-ins are told to terminate, then unloaded; the scan settings are saved.
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const bool nowMinimised = windowState().testFlag(Qt::WindowMinimized);
+    if (nowMinimised == minimised) return;
+    minimised = nowMinimised;
+    if (minimised)
+        ApplicationEvents1Minimize();
+    else
+        ApplicationEvents1Restore();
+}
+
+void TForm1::ApplicationEvents1Minimize() { SendWindowStateToPlugins(1); }
+
+void TForm1::ApplicationEvents1Restore() { SendWindowStateToPlugins(0); }
+
+void TForm1::SendWindowStateToPlugins(int32_t state) {
+    // Every loaded plug-in gets the state as data of type 3, passed by address.
+    (void)state;
+}

@@ -1,0 +1,48 @@
+#include "StatusPanels.h"
+
+#include <QPainter>
+
+namespace {
+// Text panels keep their text clear of the panel's edges.
+constexpr int TextMargin = 3;
+}  // namespace
+
+TStatusPanel::TStatusPanel(TStatusPanels* bar, int index, TStatusPanelStyle style, int width,
+                           Qt::Alignment alignment)
+    : QWidget(bar), bar(bar), index(index), style(style), panelWidth(width), alignment(alignment) {
+    setObjectName(QStringLiteral("SB1_Panel%1").arg(index));
+}
+
+void TStatusPanel::SetText(const QString& value) {
+    if (value == text) return;
+    text = value;
+    update();
+}
+
+void TStatusPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (style == psOwnerDraw) {
+        if (bar->OnDrawPanel) bar->OnDrawPanel(*bar, *this, painter, rect());
+        return;
+    }
+    const QRect area = rect().adjusted(TextMargin, 0, -TextMargin, 0);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(area, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+}
+
+TStatusPanels::TStatusPanels(const QList<TPanelSpec>& specs, QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    for (int i = 0; i < specs.size(); ++i) {
+        const TPanelSpec& spec = specs[i];
+        auto* panel = new TStatusPanel(this, i, spec.Style, spec.Width, spec.Alignment);
+        const bool last = i == specs.size() - 1;
+        if (last) {
+            panel->setMinimumWidth(spec.Width);
+        } else {
+            panel->setFixedWidth(spec.Width);
+        }
+        panel->setMinimumHeight(18);
+        addWidget(panel, last ? 1 : 0);
+        panels.append(panel);
+    }
+}

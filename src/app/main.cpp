@@ -1,0 +1,29 @@
+// Start-up of Sondrel: process settings, the application object, the main window,
+// then the dialogs, then the message loop.
+
+#include <QApplication>
+
+#include "AboutBox.h"
+#include "Form1.h"
+#include "MessageDialogs.h"
+#include "StartUp.h"
+
+int main(int argc, char** argv) {
+    MaskFloatingPointExceptions();
+    // The decimal "," of grid values and typed numbers is the fixed DecimalFormat
+    // object; nothing depends on the process locale, so there is nothing to set here.
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sondrel"));
+    InstallMessageDialogs();
+
+    TForm1 Form1;
+    Form1.showMaximized();
+
+    // The dialogs come after the main window, whose creation must not use them.
+    TAboutBox AboutBox(&Form1);
+    Form1.AboutBox = &AboutBox;
+    // The connection settings dialog and the parameter edit dialog are created here.
+
+    return app.exec();
+}
