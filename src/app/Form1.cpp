@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "AboutBox.h"
+#include "CaseObjects3D.h"
 #include "CaptionPanel.h"
 #include "Messages.h"
 #include "PageControl.h"
@@ -72,6 +73,9 @@ void TForm1::FormCreate(const TRegImageAllocator& allocateRegImage) {
 
     // 10. The read-out labels of the distance tab are cleared here.
     // 11. The 3D view creates its rendering context and sets its logo to -25 degrees.
+    CaseObjects3D1 = new TCaseObjects3D(P_3DModel);
+    P_3DModel->layout()->addWidget(CaseObjects3D1);
+    SetupMainScene(*CaseObjects3D1);
     // 12. The plug-in folder is scanned here.
 
     // 13. Style chooser.
@@ -141,9 +145,7 @@ void TForm1::P_IncreaseClick() { CB_ChangeSize->toggle(); }
 
 void TForm1::P_VibrationIncreaseClick() { CB_VibrationChangeSize->toggle(); }
 
-void TForm1::Timer3DLogoTimer() {
-    if (OnLogoTick) OnLogoTick();
-}
+void TForm1::Timer3DLogoTimer() { MainSceneLogoTick(*CaseObjects3D1); }
 
 void TForm1::TB_AboutClick() {
     if (AboutBox) AboutBox->exec();
@@ -157,6 +159,12 @@ void TForm1::FillStyleList() {
     CB_Styles->setCurrentIndex(0);  // "Windows"
 }
 
+bool TForm1::QueueWrite(uint16_t reg, uint16_t val) {
+    if (PollState.Writes.Add(reg, val)) return true;
+    ShowPlainMessage(QStringLiteral("Нет доступа"));
+    return false;
+}
+
 void TForm1::CB_StylesChange() {
     const int index = CB_Styles->currentIndex();
     if (index < 0 || index >= Styles.size()) return;
@@ -166,7 +174,9 @@ void TForm1::CB_StylesChange() {
     }
     // "Windows" has an empty sheet: back to the built-in look.
     qApp->setStyleSheet(Styles[index].Sheet);
-    if (OnStyleChanged) OnStyleChanged();
+    // The new look re-creates the 3D view's window: its GL resources are built again
+    // on the next paint. The plug-ins are told to terminate here as well.
+    MainSceneStyleChanged(*CaseObjects3D1);
 }
 
 bool TForm1::FormCloseQuery() {

@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
-#include <functional>
 
 #include "Global.h"
 #include "PollState.h"
@@ -19,6 +18,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TAboutBox;
+class TCaseObjects3D;
 class TCaptionPanel;
 class TPageControl;
 class TStatusPanels;
@@ -77,11 +77,8 @@ public:
     QList<TStyleEntry> Styles;
     bool StyleWarningShown = false;
 
-    // Called on each Timer3DLogo tick: turns the 3D view's logo and redraws it.
-    std::function<void()> OnLogoTick;
-    // Called after a new style has been applied: the 3D view lets go of its rendering
-    // context and the plug-ins are told to terminate.
-    std::function<void()> OnStyleChanged;
+    // The 3D view of the scanning tab, inside P_3DModel.
+    TCaseObjects3D* CaseObjects3D1 = nullptr;
 
     // Current width of the left column (0 while the work area is enlarged).
     int LeftColumnWidth() const { return leftColumnWidth; }
@@ -103,6 +100,11 @@ public:
     // Lists "Windows" and the style files of the Styles folder in CB_Styles and selects
     // "Windows".
     void FillStyleList();
+
+    // Queues a register write for the polling thread (it goes out after the next
+    // successful monitor read). With all 16 slots taken it tells the user "Нет доступа"
+    // and returns false.
+    bool QueueWrite(uint16_t reg, uint16_t val);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

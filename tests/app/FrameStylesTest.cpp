@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QTest>
 
+#include "CaseObjects3D.h"
 #include "FrameTestSupport.h"
+#include "PageControl.h"
 #include "MessageRecorder.h"
 
 namespace {
@@ -69,20 +71,16 @@ TEST_F(FrameStyles, WarnsOnceAndAppliesEachPickAtOnce) {
     WriteStyle("light.qss", LightSheet);
     MessageRecorder messages;
     TForm1& f = MakeForm();
-    int styleChanges = 0;
-    f.OnStyleChanged = [&] { ++styleChanges; };
     EXPECT_FALSE(f.StyleWarningShown);
 
     Pick(f, "Test Dark");
     EXPECT_EQ(messages.Entries(), (QList<MessageRecorder::Entry>{{true, MsgText[28]}}));
     EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(DarkSheet));
-    EXPECT_EQ(styleChanges, 1);
 
     Pick(f, "Test Light");
     EXPECT_EQ(qApp->styleSheet(), QString::fromUtf8(LightSheet));
     Pick(f, "Windows");
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
-    EXPECT_EQ(styleChanges, 3);
     EXPECT_EQ(messages.Entries().size(), 1);
 }
 
@@ -100,3 +98,18 @@ TEST_F(FrameStyles, KeyboardPickRunsTheChange) {
 }
 
 }  // namespace
+
+TEST_F(FrameStyles, StyleChangeRebuildsTheSceneOnTheNextPaint) {
+    WriteStyle("dark.qss", DarkSheet);
+    MessageRecorder messages;
+    TForm1& f = MakeForm();
+    f.PageControl1->setCurrentWidget(f.TabSheet_3D);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.CaseObjects3D1->LogoList() != 0; }, 5000));
+
+    Pick(f, "Test Dark");
+    // Released at once, built again by the paint that follows.
+    EXPECT_EQ(f.CaseObjects3D1->LogoList(), 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.CaseObjects3D1->LogoList() != 0; }, 5000));
+}

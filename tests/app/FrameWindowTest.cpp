@@ -1,6 +1,9 @@
 // The main window's layout contract and its tab and enlarge rules, on a real X server.
 
 #include <QCheckBox>
+
+#include "CaseObjects3D.h"
+#include "PageControl.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,7 +18,6 @@
 #include "CaptionPanel.h"
 #include "FrameTestSupport.h"
 #include "MessageRecorder.h"
-#include "PageControl.h"
 #include "StatusPanels.h"
 
 namespace {
@@ -114,10 +116,12 @@ TEST_F(FrameWindow, StatusPanelsAndGrid) {
         drawn << panel.Index();
         EXPECT_EQ(r.width(), panel.width());
     };
-    f.SB1->Panel(0)->repaint();
-    f.SB1->Panel(1)->repaint();
-    f.SB1->Panel(2)->repaint();
-    EXPECT_EQ(drawn, (QList<int>{0, 1}));
+    // Painting goes through the window's composition (it holds a GL view), so wait for it.
+    for (int i = 0; i < 3; ++i) f.SB1->Panel(i)->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawn.contains(0) && drawn.contains(1); }, 3000));
+    QTest::qWait(50);
+    EXPECT_FALSE(drawn.contains(2));
+    EXPECT_FALSE(drawn.contains(3));
 
     ASSERT_EQ(f.SG1->columnCount(), 4);
     const QStringList headers = {"№", "Регистр", "Параметр", "Значение"};
@@ -208,13 +212,16 @@ TEST_F(FrameWindow, EnlargeBoxesMirrorAndPanelsToggleThem) {
     EXPECT_EQ(f.LeftColumnWidth(), 0);
 }
 
-TEST_F(FrameWindow, LogoTimerDrivesTheSceneHook) {
+TEST_F(FrameWindow, LogoSpinsWhileTheScanTabIsShown) {
     TForm1& f = MakeForm();
-    int ticks = 0;
-    f.OnLogoTick = [&] { ++ticks; };
+    ASSERT_NE(f.CaseObjects3D1, nullptr);
+    EXPECT_EQ(f.CaseObjects3D1->parentWidget(), f.P_3DModel);
+    EXPECT_EQ(f.CaseObjects3D1->LogoRotY, -25);
+    EXPECT_EQ(f.CaseObjects3D1->PosDepth, -400);
     f.PageControl1->setCurrentIndex(tab3D);
     ASSERT_TRUE(f.Timer3DLogo->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.CaseObjects3D1->LogoRotY <= -35; }, 3000));
+    EXPECT_EQ(int(f.CaseObjects3D1->LogoRotY) % 5, 0);
     f.PageControl1->setCurrentIndex(tabDistance);
     EXPECT_FALSE(f.Timer3DLogo->isActive());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // State shared between the GUI thread and the polling thread. The main window owns one
 // instance for the life of the program; the polling thread gets a reference to it.
+// Every field is atomic: each register word, flag and count is read and written
+// indivisibly, and no field needs a lock but the write queue.
 
 #include <atomic>
 #include <cstddef>
@@ -8,11 +10,20 @@
 #include <functional>
 #include <memory>
 
+#include "WriteQueue.h"
+
 // Mode of the next polling turn.
 enum TPollMode : uint8_t {
     pmMonitor = 0,
     pmScan = 1,
     pmStorage = 2,
+};
+
+// Kind of the link the connect handler opened.
+enum TLinkKind : uint8_t {
+    lkNone = 0,
+    lkSerial = 1,
+    lkTcp = 2,
 };
 
 // One register word, read and written indivisibly by both threads.
@@ -28,6 +39,15 @@ struct TPollState {
     std::atomic<uint8_t> PollMode{pmMonitor};
     // Null when the allocation at start-up failed.
     TRegImage RegImage;
+    // Millimetres per distance count: register 5 / 32768, after every successful read.
+    std::atomic<double> DistScale{1.0};
+    std::atomic<uint8_t> LinkKind{lkNone};
+    std::atomic<bool> LinkOk{false};
+    std::atomic<uint32_t> ErrCount{0};
+    std::atomic<bool> TurnDone{true};
+    std::atomic<bool> ScanTurn{false};
+    // Register writes from the GUI thread, sent by the polling thread.
+    TWriteQueue Writes;
 
     static TRegImage DefaultAllocator(std::size_t count) {
         return std::make_unique<TRegWord[]>(count);  // value-initialised: all zero
