@@ -39,12 +39,19 @@ TEST(EmulatorProgram, HelpAndBadOptions) {
     const ProgramRun help = RunEmulator({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_TRUE(help.Out.startsWith("Usage: sondrel-sensor-sim")) << help.Out.toStdString();
+    for (const char* option :
+         {"--tcp-port", "--no-tcp", "--rtu", "--link-dir", "--com", "--slave", "--base-clock-hz",
+          "--sync-hz", "--delay-ms", "--delay-every", "--drop-every", "--corrupt-every",
+          "--stall-at-ms", "--stall-ms", "--disconnect-at-ms", "--fault-origin", "--help"})
+        EXPECT_TRUE(help.Out.contains(QString(option) + " ")) << option << " is not documented";
 
     const QList<QStringList> bad = {
         {"--tcp-port", "0", "--slave", "abc"},
         {"--tcp-port", "99999"},
         {"--tcp-port", "0", "--drop-every", "0"},
         {"--tcp-port", "0", "--verbose"},
+        {"--tcp-port", "0", "--base-clock-hz", "0"},
+        {"--tcp-port", "0", "--stall-ms", "100"},
         {"--no-tcp"},
     };
     for (const QStringList& args : bad) {

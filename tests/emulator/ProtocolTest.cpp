@@ -182,6 +182,25 @@ TEST(EmulatorOptions, Accepted) {
     EXPECT_EQ(r.Options.Faults.DropEvery, 5);
     EXPECT_EQ(r.Options.Faults.CorruptEvery, 9);
 
+    EXPECT_EQ(r.Options.Clocks.BaseClockHz, 10000.0);
+    EXPECT_EQ(r.Options.Clocks.SyncHz, 1000.0);
+    EXPECT_EQ(r.Options.Faults.StallAtMs, -1);
+    EXPECT_EQ(r.Options.Faults.DisconnectAtMs, -1);
+    EXPECT_FALSE(r.Options.Faults.FromReset);
+
+    r = ParseOptions({"--base-clock-hz", "1e6", "--sync-hz=2500.5", "--stall-at-ms", "0",
+                      "--stall-ms", "750", "--disconnect-at-ms=3000", "--fault-origin", "reset"});
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Options.Clocks.BaseClockHz, 1e6);
+    EXPECT_EQ(r.Options.Clocks.SyncHz, 2500.5);
+    EXPECT_EQ(r.Options.Faults.StallAtMs, 0);
+    EXPECT_EQ(r.Options.Faults.StallMs, 750);
+    EXPECT_EQ(r.Options.Faults.DisconnectAtMs, 3000);
+    EXPECT_TRUE(r.Options.Faults.FromReset);
+    r = ParseOptions({"--fault-origin", "start"});
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_FALSE(r.Options.Faults.FromReset);
+
     r = ParseOptions({"--no-tcp", "--rtu"});
     ASSERT_TRUE(r.Ok);
     EXPECT_FALSE(r.Options.Tcp);
@@ -212,6 +231,22 @@ TEST(EmulatorOptions, Refused) {
         {"--rtu", "--link-dir", "/tmp"},
         {"--rtu", "--com", "3"},
         {"--link-dir", "/tmp", "--com", "3"},
+        {"--base-clock-hz", "0"},
+        {"--base-clock-hz", "-5"},
+        {"--base-clock-hz", "abc"},
+        {"--base-clock-hz", "inf"},
+        {"--base-clock-hz", "nan"},
+        {"--base-clock-hz", "10kHz"},
+        {"--sync-hz", "2e9"},
+        {"--sync-hz"},
+        {"--stall-at-ms", "100"},
+        {"--stall-ms", "100"},
+        {"--stall-at-ms", "100", "--stall-ms", "0"},
+        {"--stall-at-ms", "-1", "--stall-ms", "10"},
+        {"--disconnect-at-ms", "1.5"},
+        {"--disconnect-at-ms", "10", "--no-tcp", "--rtu"},
+        {"--fault-origin", "later"},
+        {"--fault-origin", ""},
         {"--rtu=1"},
         {"--tcp"},
         {"1502"},

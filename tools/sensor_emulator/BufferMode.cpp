@@ -1,6 +1,10 @@
 #include "BufferMode.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Global.h"
+#include "SampleSignal.h"
 
 namespace sensorsim {
 
@@ -8,6 +12,10 @@ namespace {
 constexpr uint16_t RegBusyBuffer = 8;
 constexpr uint16_t RegLastBookkeeping = 12;
 constexpr uint16_t BufferWords = 20000;
+
+void ClearBookkeeping(RegisterFile& regs) {
+    for (uint16_t a = RegBusyBuffer; a <= RegLastBookkeeping; ++a) regs[a] = 0;
+}
 }  // namespace
 
 void PatternBuffer::Fill(RegisterFile& regs) {
@@ -19,10 +27,47 @@ void PatternBuffer::Fill(RegisterFile& regs) {
     regs[12] = 0;
 }
 
-void PatternBuffer::Reset(RegisterFile& regs, double) {
-    for (uint16_t a = RegBusyBuffer; a <= RegLastBookkeeping; ++a) regs[a] = 0;
+void PatternBuffer::Reset(RegisterFile& regs, double) { ClearBookkeeping(regs); }
+
+uint64_t TimeRing::DueSamples(double elapsed, double rateHz) {
+    if (!(elapsed > 0) || !(rateHz > 0)) return 0;
+    // Sample n is due once n / rate < elapsed: n < elapsed * rate.
+    return static_cast<uint64_t>(std::ceil(elapsed * rateHz));
 }
 
-std::unique_ptr<BufferMode> MakeBufferMode(uint16_t) { return std::make_unique<PatternBuffer>(); }
+void TimeRing::Reset(RegisterFile& regs, double now) {
+    // Entries not written since the reset read 0, a value no sample takes.
+    std::fill(regs.begin() + RingFirstRegister, regs.begin() + RingFirstRegister + RingEntries, 0);
+    ClearBookkeeping(regs);
+    start = now;
+    written = 0;
+}
+
+void TimeRing::Advance(RegisterFile& regs, double now) {
+    const uint64_t due = DueSamples(now - start, rate);
+    if (due <= written) return;
+    // Older samples would be overwritten within this call anyway.
+    uint64_t n = std::max(written, due >= RingEntries ? due - RingEntries : 0);
+    uint32_t k = static_cast<uint32_t>(n % RingEntries);
+    uint16_t* ring = regs.data() + RingFirstRegister;
+    for (; n < due; ++n) {
+        ring[k] = SampleValue(n);
+        if (++k == RingEntries) k = 0;
+    }
+    written = due;
+    regs[RegRingWritePosition] = static_cast<uint16_t>(k);
+}
+
+std::unique_ptr<BufferMode> MakeBufferMode(const RegisterFile& regs, const SampleClocks& clocks) {
+    const double divider = regs[RegSampleDivider] + 1.0;
+    switch (regs[RegBuffering]) {
+        case 0:
+            return std::make_unique<TimeRing>(clocks.BaseClockHz / divider);
+        case 1:
+            return std::make_unique<TimeRing>(clocks.SyncHz / divider);
+        default:
+            return std::make_unique<PatternBuffer>();
+    }
+}
 
 }  // namespace sensorsim

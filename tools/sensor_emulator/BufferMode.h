@@ -1,8 +1,8 @@
 #pragma once
 // What fills the measurement buffers (registers 100..40099) and their bookkeeping
 // registers 8..12. The bank asks for a fresh mode whenever buffering is reset
-// (16 := 2), chosen by the buffering register 25; the time-buffering ring and the
-// scan modes plug in here as further modes.
+// (16 := 2), chosen by the buffering register 25; the scan modes plug in here as
+// further modes.
 
 #include <cstdint>
 #include <memory>
@@ -12,10 +12,16 @@ namespace sensorsim {
 
 using RegisterFile = std::vector<uint16_t>;  // indexed by register address, 0..40099
 
+// The sample clocks of time buffering, fixed for the emulator's run.
+struct SampleClocks {
+    double BaseClockHz = 10000.0;  // the internal generator (register 25 = 0)
+    double SyncHz = 1000.0;        // pulses on the SYNC input (register 25 = 1)
+};
+
 class BufferMode {
 public:
     virtual ~BufferMode() = default;
-    // Buffering was reset: start from empty buffers.
+    // Buffering was reset at `now` seconds: start from empty buffers.
     virtual void Reset(RegisterFile& regs, double now) = 0;
     // Runs before every request so the buffers follow the emulator's clock.
     virtual void Advance(RegisterFile& regs, double now) = 0;
@@ -38,8 +44,33 @@ public:
     void Advance(RegisterFile&, double) override {}
 };
 
-// The mode for a value of the buffering register 25. For now every value gets the
-// fixed pattern.
-std::unique_ptr<BufferMode> MakeBufferMode(uint16_t buffering);
+// Time buffering: the 40000 entries of 100..40099 form a ring that takes one sample per
+// clock period, sample n (SampleValue(n) of SampleSignal.h) at n / rate seconds after the
+// reset. Nothing runs per sample: Advance computes from the elapsed time how many samples
+// are due and writes only those, at most the last 40000 of them.
+class TimeRing final : public BufferMode {
+public:
+    explicit TimeRing(double rateHz) : rate(rateHz) {}
+    // Samples due `elapsed` seconds after the reset: those with n / rate < elapsed.
+    static uint64_t DueSamples(double elapsed, double rateHz);
+
+    // Clears the ring to 0 and the bookkeeping 8..12 (9 = write position 0); the clock
+    // starts at `now`.
+    void Reset(RegisterFile& regs, double now) override;
+    void Advance(RegisterFile& regs, double now) override;
+
+    double Rate() const { return rate; }
+    uint64_t Written() const { return written; }  // samples written since the reset
+
+private:
+    double rate;
+    double start = 0;
+    uint64_t written = 0;
+};
+
+// The mode that 16 := 2 starts, by the buffering register 25: 0 time buffering at
+// BaseClockHz / (register 26 + 1), 1 at SyncHz / (register 26 + 1); the fixed pattern
+// for the other values until the scan modes exist.
+std::unique_ptr<BufferMode> MakeBufferMode(const RegisterFile& regs, const SampleClocks& clocks);
 
 }  // namespace sensorsim

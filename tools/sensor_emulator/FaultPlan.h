@@ -1,16 +1,23 @@
 #pragma once
-// Deterministic fault injection: replies are counted from 1 over all links together,
-// and every K-th reply of a kind is delayed, dropped or corrupted.
+// Deterministic fault injection. Reply faults: replies are counted from 1 over all links
+// together, and every K-th reply of a kind is delayed, dropped or corrupted. Time faults:
+// one stall and one disconnect at fixed times after an origin (the emulator's start, or
+// the first buffering reset).
 
 #include <cstdint>
+#include <optional>
 
 namespace sensorsim {
 
 struct FaultSettings {
-    int DelayMs = 0;       // 0: no delay
-    int DelayEvery = 1;    // with DelayMs: every K-th reply is late
-    int DropEvery = 0;     // 0: none dropped
-    int CorruptEvery = 0;  // 0: none corrupted
+    int DelayMs = 0;          // 0: no delay
+    int DelayEvery = 1;       // with DelayMs: every K-th reply is late
+    int DropEvery = 0;        // 0: none dropped
+    int CorruptEvery = 0;     // 0: none corrupted
+    int StallAtMs = -1;       // -1: no stall
+    int StallMs = 0;          // with StallAtMs: how long nothing is answered
+    int DisconnectAtMs = -1;  // -1: no disconnect
+    bool FromReset = false;   // time faults count from the first 16 := 2, not the start
 };
 
 struct FaultDecision {
@@ -33,6 +40,32 @@ private:
 
     FaultSettings settings;
     uint64_t count = 0;
+};
+
+// The time faults, on the server's clock (seconds). Nothing happens before the origin
+// is set; each fault happens once.
+class TimedFaults {
+public:
+    explicit TimedFaults(const FaultSettings& settings) : settings(settings) {}
+    bool FromReset() const { return settings.FromReset; }
+    // Sets the time the fault times count from; later calls change nothing.
+    void SetOrigin(double t) {
+        if (!origin) origin = t;
+    }
+    // Inside the stall: requests are discarded and nothing is sent.
+    bool Stalled(double now) const;
+    // True exactly once, on the first call at or after the disconnect time.
+    bool TakeDisconnect(double now);
+    // The next time at which Stalled or TakeDisconnect changes its answer, if any.
+    std::optional<double> NextChange(double now) const;
+
+private:
+    std::optional<double> StallStart() const;
+    std::optional<double> DisconnectTime() const;
+
+    FaultSettings settings;
+    std::optional<double> origin;
+    bool disconnected = false;
 };
 
 }  // namespace sensorsim

@@ -81,12 +81,12 @@ uint16_t SensorBank::DistanceAt(double t) {
     return static_cast<uint16_t>(std::lround(d));
 }
 
-SensorBank::SensorBank(uint8_t slaveAddress, const RegisterRules& rules)
-    : rules(rules), slave(slaveAddress), regs(RegisterCount, 0) {
+SensorBank::SensorBank(uint8_t slaveAddress, const RegisterRules& rules, const SampleClocks& clocks)
+    : rules(rules), slave(slaveAddress), clocks(clocks), regs(RegisterCount, 0) {
     const auto initial = InitialValues(slaveAddress);
     std::copy(initial.begin(), initial.end(), regs.begin());
     PatternBuffer::Fill(regs);
-    buffer = MakeBufferMode(regs[RegBuffering]);
+    buffer = std::make_unique<PatternBuffer>();
 }
 
 void SensorBank::Advance(double now) {
@@ -135,8 +135,10 @@ void SensorBank::RunCommand(uint16_t command, double now) {
             regs[RegCommand] = command;
             break;
         case CmdResetBuffering:
-            buffer = MakeBufferMode(regs[RegBuffering]);
+            // Registers 25 and 26 take effect here, not when they are written.
+            buffer = MakeBufferMode(regs, clocks);
             buffer->Reset(regs, now);
+            if (!firstReset) firstReset = now;
             break;
         case CmdFactoryReset: {
             const auto initial = InitialValues(slave);

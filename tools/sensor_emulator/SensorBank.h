@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "BufferMode.h"
 #include "RegisterRules.h"
@@ -21,8 +22,13 @@ struct LinkState {
 
 class SensorBank {
 public:
+    // Starts with the buffers holding the fixed pattern (PatternBuffer): time buffering
+    // starts with the first 16 := 2, as the program always resets before it records.
     explicit SensorBank(uint8_t slaveAddress = 1,
-                        const RegisterRules& rules = RegisterRules::Default());
+                        const RegisterRules& rules = RegisterRules::Default(),
+                        const SampleClocks& clocks = {});
+    SensorBank(uint8_t slaveAddress, const SampleClocks& clocks)
+        : SensorBank(slaveAddress, RegisterRules::Default(), clocks) {}
 
     // Values of 0..72 after power-on, except the buffer bookkeeping 8..12 that the
     // buffer mode sets; the factory-reset command restores the writable rows to these.
@@ -33,6 +39,9 @@ public:
     static uint16_t DistanceAt(double t);
 
     uint16_t Value(uint32_t addr) const { return regs.at(addr); }
+    // When the first 16 := 2 was carried out, in the clock of Advance; the time faults
+    // can count from it.
+    std::optional<double> FirstBufferReset() const { return firstReset; }
     // Brings the time-driven registers (distance, buffers) to `now` seconds.
     void Advance(double now);
     // Copies `count` registers from `first`; the range must lie inside 0..40099.
@@ -48,8 +57,10 @@ private:
 
     const RegisterRules& rules;
     uint8_t slave;
+    SampleClocks clocks;
     RegisterFile regs;
     std::unique_ptr<BufferMode> buffer;
+    std::optional<double> firstReset;
 };
 
 }  // namespace sensorsim

@@ -2,49 +2,86 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <sstream>
 
 namespace sensorsim {
 
 namespace {
 
+enum class Kind { Flag, Integer, Real, Text };
+
 struct OptionRow {
     const char* Name;
-    bool TakesValue;
-    long long Min;
-    long long Max;
-    std::function<void(SimOptions&, const std::string&, long long)> Apply;
-    bool Numeric = true;
+    Kind Type;
+    double Min;
+    double Max;
+    std::function<void(SimOptions&, const std::string&, double)> Apply;
 };
 
+constexpr double MinRateHz = 0.001;
+constexpr double MaxRateHz = 1e9;
+
 const std::vector<OptionRow>& Table() {
+    using K = Kind;
     static const std::vector<OptionRow> rows = {
-        {"--tcp-port", true, 0, 65535,
-         [](SimOptions& o, auto&, long long v) { o.TcpPort = int(v); }},
-        {"--no-tcp", false, 0, 0, [](SimOptions& o, auto&, long long) { o.Tcp = false; }},
-        {"--rtu", false, 0, 0, [](SimOptions& o, auto&, long long) { o.Rtu = true; }},
-        {"--link-dir", true, 0, 0, [](SimOptions& o, auto& s, long long) { o.LinkDir = s; }, false},
-        {"--com", true, 1, 255, [](SimOptions& o, auto&, long long v) { o.Com = int(v); }},
-        {"--slave", true, 1, 247, [](SimOptions& o, auto&, long long v) { o.Slave = int(v); }},
-        {"--delay-ms", true, 0, 600000,
-         [](SimOptions& o, auto&, long long v) { o.Faults.DelayMs = int(v); }},
-        {"--delay-every", true, 1, INT_MAX,
-         [](SimOptions& o, auto&, long long v) { o.Faults.DelayEvery = int(v); }},
-        {"--drop-every", true, 1, INT_MAX,
-         [](SimOptions& o, auto&, long long v) { o.Faults.DropEvery = int(v); }},
-        {"--corrupt-every", true, 1, INT_MAX,
-         [](SimOptions& o, auto&, long long v) { o.Faults.CorruptEvery = int(v); }},
-        {"--help", false, 0, 0, [](SimOptions& o, auto&, long long) { o.Help = true; }},
+        {"--tcp-port", K::Integer, 0, 65535,
+         [](SimOptions& o, auto&, double v) { o.TcpPort = int(v); }},
+        {"--no-tcp", K::Flag, 0, 0, [](SimOptions& o, auto&, double) { o.Tcp = false; }},
+        {"--rtu", K::Flag, 0, 0, [](SimOptions& o, auto&, double) { o.Rtu = true; }},
+        {"--link-dir", K::Text, 0, 0, [](SimOptions& o, auto& s, double) { o.LinkDir = s; }},
+        {"--com", K::Integer, 1, 255, [](SimOptions& o, auto&, double v) { o.Com = int(v); }},
+        {"--slave", K::Integer, 1, 247, [](SimOptions& o, auto&, double v) { o.Slave = int(v); }},
+        {"--base-clock-hz", K::Real, MinRateHz, MaxRateHz,
+         [](SimOptions& o, auto&, double v) { o.Clocks.BaseClockHz = v; }},
+        {"--sync-hz", K::Real, MinRateHz, MaxRateHz,
+         [](SimOptions& o, auto&, double v) { o.Clocks.SyncHz = v; }},
+        {"--delay-ms", K::Integer, 0, 600000,
+         [](SimOptions& o, auto&, double v) { o.Faults.DelayMs = int(v); }},
+        {"--delay-every", K::Integer, 1, INT_MAX,
+         [](SimOptions& o, auto&, double v) { o.Faults.DelayEvery = int(v); }},
+        {"--drop-every", K::Integer, 1, INT_MAX,
+         [](SimOptions& o, auto&, double v) { o.Faults.DropEvery = int(v); }},
+        {"--corrupt-every", K::Integer, 1, INT_MAX,
+         [](SimOptions& o, auto&, double v) { o.Faults.CorruptEvery = int(v); }},
+        {"--stall-at-ms", K::Integer, 0, INT_MAX,
+         [](SimOptions& o, auto&, double v) { o.Faults.StallAtMs = int(v); }},
+        {"--stall-ms", K::Integer, 1, 600000,
+         [](SimOptions& o, auto&, double v) { o.Faults.StallMs = int(v); }},
+        {"--disconnect-at-ms", K::Integer, 0, INT_MAX,
+         [](SimOptions& o, auto&, double v) { o.Faults.DisconnectAtMs = int(v); }},
+        {"--fault-origin", K::Text, 0, 0,
+         [](SimOptions& o, auto& s, double) { o.Faults.FromReset = s == "reset"; }},
+        {"--help", K::Flag, 0, 0, [](SimOptions& o, auto&, double) { o.Help = true; }},
     };
     return rows;
 }
 
-bool ParseInteger(const std::string& text, long long& value) {
+bool ParseInteger(const std::string& text, double& value) {
     const char* begin = text.data();
     const char* end = begin + text.size();
-    if (begin == end) return false;
-    const auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end;
+    long long v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v);
+    if (begin == end || ec != std::errc() || ptr != end) return false;
+    value = static_cast<double>(v);
+    return true;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    return begin != end && ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
+std::string RangeText(const OptionRow& row) {
+    if (row.Type == Kind::Integer)
+        return "an integer in " + std::to_string(static_cast<long long>(row.Min)) + ".." +
+               std::to_string(static_cast<long long>(row.Max));
+    std::ostringstream s;
+    s << "a number in " << row.Min << ".." << row.Max;
+    return s.str();
 }
 
 ParseResult Fail(std::string error) {
@@ -73,7 +110,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         for (const OptionRow& r : Table())
             if (name == r.Name) row = &r;
         if (row == nullptr) return Fail("unknown option '" + args[i] + "'");
-        if (!row->TakesValue) {
+        if (row->Type == Kind::Flag) {
             if (inlineValue) return Fail(name + " takes no value");
             row->Apply(o, value, 0);
             continue;
@@ -82,13 +119,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) return Fail(name + " needs a value");
             value = args[++i];
         }
-        long long number = 0;
-        if (row->Numeric) {
-            if (!ParseInteger(value, number) || number < row->Min || number > row->Max)
-                return Fail(name + " needs an integer in " + std::to_string(row->Min) + ".." +
-                            std::to_string(row->Max) + ", got '" + value + "'");
+        double number = 0;
+        if (row->Type == Kind::Integer || row->Type == Kind::Real) {
+            const bool parsed =
+                row->Type == Kind::Integer ? ParseInteger(value, number) : ParseReal(value, number);
+            if (!parsed || number < row->Min || number > row->Max)
+                return Fail(name + " needs " + RangeText(*row) + ", got '" + value + "'");
         } else if (value.empty()) {
             return Fail(name + " needs a value");
+        } else if (name == "--fault-origin" && value != "start" && value != "reset") {
+            return Fail("--fault-origin needs 'start' or 'reset', got '" + value + "'");
         }
         row->Apply(o, value, number);
         tcpPortGiven |= name == "--tcp-port";
@@ -98,19 +138,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         result.Ok = true;
         return result;
     }
+    const FaultSettings& f = o.Faults;
     if (!o.Tcp && tcpPortGiven) return Fail("--tcp-port and --no-tcp exclude each other");
     if (!o.Tcp && !o.Rtu) return Fail("nothing to serve: --no-tcp needs --rtu");
     if (o.LinkDir.empty() != (o.Com == 0)) return Fail("--link-dir and --com go together");
     if (!o.LinkDir.empty() && !o.Rtu) return Fail("--link-dir needs --rtu");
-    if (delayEveryGiven && o.Faults.DelayMs == 0) return Fail("--delay-every needs --delay-ms");
+    if (delayEveryGiven && f.DelayMs == 0) return Fail("--delay-every needs --delay-ms");
+    if ((f.StallAtMs >= 0) != (f.StallMs > 0))
+        return Fail("--stall-at-ms and --stall-ms go together");
+    if (f.DisconnectAtMs >= 0 && !o.Tcp) return Fail("--disconnect-at-ms needs TCP");
     result.Ok = true;
     return result;
 }
 
 std::string UsageText() {
     return "Usage: sondrel-sensor-sim [--tcp-port N] [--no-tcp] [--rtu] [--link-dir DIR --com N]\n"
-           "                          [--slave N] [--delay-ms M [--delay-every K]]\n"
-           "                          [--drop-every K] [--corrupt-every K] [--help]\n"
+           "                          [--slave N] [--base-clock-hz F] [--sync-hz F]\n"
+           "                          [--delay-ms M [--delay-every K]] [--drop-every K]\n"
+           "                          [--corrupt-every K] [--stall-at-ms T --stall-ms D]\n"
+           "                          [--disconnect-at-ms T] [--fault-origin start|reset]\n"
+           "                          [--help]\n"
            "\n"
            "Emulates a DId laser distance sensor over Modbus TCP and Modbus RTU.\n"
            "\n"
@@ -120,15 +167,33 @@ std::string UsageText() {
            "  --link-dir DIR     with --com N: make the symbolic link DIR/COM<N> to that\n"
            "  --com N              pseudo-terminal (1..255), removed again on exit\n"
            "  --slave N          RTU slave address, 1..247 (default 1); TCP answers any unit\n"
+           "\n"
+           "Time buffering: until the first 16 := 2 the buffers hold a fixed pattern. 16 := 2\n"
+           "with register 25 = 0 or 1 empties the ring of 40000 entries in registers\n"
+           "100..40099 and fills it at F / (register 26 + 1) samples per second, F chosen by\n"
+           "register 25; register 9 is the entry written next. Sample n (from 0) is written\n"
+           "n / rate seconds after the reset; its value is SampleValue(n) of SampleSignal.h.\n"
+           "  --base-clock-hz F  the internal generator, register 25 = 0 (default 10000)\n"
+           "  --sync-hz F        the pulse rate on the SYNC input, register 25 = 1 (default 1000)\n"
+           "                     F: a decimal number in 0.001..1e9\n"
+           "\n"
+           "Faults (deterministic; replies are counted from 1 over all links together):\n"
            "  --delay-ms M       send replies M ms late (0..600000) ...\n"
            "  --delay-every K      ... every K-th reply only (default 1)\n"
            "  --drop-every K     never send every K-th reply\n"
            "  --corrupt-every K  corrupt every K-th reply (RTU: CRC; TCP: transaction id)\n"
+           "  --stall-at-ms T    from T ms after the origin ...\n"
+           "  --stall-ms D         ... answer nothing for D ms (1..600000): requests on every\n"
+           "                     link are read and discarded; the ring keeps filling\n"
+           "  --disconnect-at-ms T  close every TCP connection once, T ms after the origin;\n"
+           "                     the port keeps listening, so clients can connect again\n"
+           "  --fault-origin O   what T counts from: 'start' of the emulator (default) or the\n"
+           "                     first 'reset' of buffering (16 := 2)\n"
            "  --help             this text\n"
            "\n"
-           "Replies are counted from 1 over all links together. Once serving, standard output\n"
-           "gets 'TCP <port>', 'RTU <pty path>' and 'READY'. SIGINT or SIGTERM ends the\n"
-           "program with exit code 0; invalid options give exit code 2.\n";
+           "Once serving, standard output gets 'TCP <port>', 'RTU <pty path>' and 'READY'.\n"
+           "SIGINT or SIGTERM ends the program with exit code 0; invalid options give exit\n"
+           "code 2.\n";
 }
 
 }  // namespace sensorsim

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BufferMode.h"
 #include "FaultPlan.h"
 
 namespace sensorsim {
@@ -21,6 +22,7 @@ struct SimOptions {
     int Com = 0;
     int Slave = 1;  // RTU slave address
     FaultSettings Faults;
+    SampleClocks Clocks;
     bool Help = false;
 };
 
@@ -31,7 +33,8 @@ struct ParseResult {
 };
 
 // Parses the arguments after the program name. "--name value" and "--name=value" are
-// both accepted; numbers are plain decimal integers inside each option's range.
+// both accepted; numbers are plain decimal integers inside each option's range, except
+// the clock rates, which are decimal numbers ("2500", "1e6", "0.5").
 ParseResult ParseOptions(const std::vector<std::string>& args);
 std::string UsageText();
 

@@ -39,7 +39,10 @@ SimServer::SimServer(const SimOptions& options, SensorBank& bank)
     : options(options),
       bank(bank),
       faults(options.Faults),
-      start(std::chrono::steady_clock::now()) {}
+      timed(options.Faults),
+      start(std::chrono::steady_clock::now()) {
+    if (!timed.FromReset()) timed.SetOrigin(0.0);
+}
 
 SimServer::~SimServer() {
     for (auto& c : clients) CloseLink(*c);
@@ -125,21 +128,21 @@ void SimServer::Run(int signalFd) {
     std::vector<pollfd> fds;
     for (;;) {
         double now = Now();
+        ApplyDisconnect(now);
         if (rtu) Flush(*rtu, now);
         for (auto& c : clients) Flush(*c, now);
         std::erase_if(clients, [](const std::unique_ptr<Link>& c) { return c->Closed; });
 
+        // Nothing is sent during a stall, so waiting to send would only spin.
+        const bool sending = !timed.Stalled(now);
+        auto events = [sending](const Link& l) {
+            return static_cast<short>(POLLIN | (sending && l.OutPos < l.Out.size() ? POLLOUT : 0));
+        };
         fds.clear();
         fds.push_back({signalFd, POLLIN, 0});
         if (listenFd >= 0) fds.push_back({listenFd, POLLIN, 0});
-        if (rtu) {
-            const short ev = POLLIN | (rtu->OutPos < rtu->Out.size() ? POLLOUT : 0);
-            fds.push_back({rtu->Fd, ev, 0});
-        }
-        for (auto& c : clients) {
-            const short ev = POLLIN | (c->OutPos < c->Out.size() ? POLLOUT : 0);
-            fds.push_back({c->Fd, ev, 0});
-        }
+        if (rtu) fds.push_back({rtu->Fd, events(*rtu), 0});
+        for (auto& c : clients) fds.push_back({c->Fd, events(*c), 0});
         if (poll(fds.data(), fds.size(), PollTimeoutMs(now)) < 0) {
             if (errno != EINTR) return;
             for (pollfd& p : fds) p.revents = 0;
@@ -150,6 +153,8 @@ void SimServer::Run(int signalFd) {
             [[maybe_unused]] const ssize_t got = read(signalFd, &info, sizeof info);
             return;
         }
+        // Before the accept: a connection made after the disconnect time stays.
+        ApplyDisconnect(now);
         size_t i = 1;
         if (listenFd >= 0 && (fds[i++].revents & POLLIN)) AcceptClients();
         if (rtu) {
@@ -158,7 +163,8 @@ void SimServer::Run(int signalFd) {
         }
         // Clients accepted above are polled from the next round on.
         for (size_t c = 0; i < fds.size(); ++c, ++i)
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) ReadTcp(*clients[c], now);
+            if (!clients[c]->Closed && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                ReadTcp(*clients[c], now);
     }
 }
 
@@ -193,11 +199,12 @@ void SimServer::ReadTcp(Link& link, double now) {
         break;
     }
     while (auto frame = link.TcpIn.Take()) {
-        Bytes pdu = AnswerPdu(bank, link.State, frame->Pdu.data(), frame->Pdu.size(), now);
+        std::optional<Bytes> pdu = Answer(link, frame->Pdu, now);
+        if (!pdu) continue;
         const FaultDecision fault = faults.Next();
         const uint16_t transaction =
             fault.Corrupt ? frame->Transaction ^ 0x8000 : frame->Transaction;
-        Reply(link, MakeTcpFrame(transaction, frame->Unit, pdu), fault, now);
+        Reply(link, MakeTcpFrame(transaction, frame->Unit, *pdu), fault, now);
     }
     if (link.TcpIn.Broken()) CloseLink(link);
 }
@@ -222,19 +229,36 @@ void SimServer::TakeRtuFrames(double now) {
                            (frame->Pdu[0] == FnWriteSingle || frame->Pdu[0] == FnWriteMultiple);
         if (frame->Address == 0 && write) {
             // Broadcast: every slave acts, none answers.
-            AnswerPdu(bank, rtu->State, frame->Pdu.data(), frame->Pdu.size(), now);
+            Answer(*rtu, frame->Pdu, now);
             continue;
         }
         if (frame->Address != options.Slave) continue;  // another device on the bus
-        Bytes pdu = AnswerPdu(bank, rtu->State, frame->Pdu.data(), frame->Pdu.size(), now);
+        std::optional<Bytes> pdu = Answer(*rtu, frame->Pdu, now);
+        if (!pdu) continue;
         const FaultDecision fault = faults.Next();
-        Bytes out = MakeRtuFrame(static_cast<uint8_t>(options.Slave), pdu);
+        Bytes out = MakeRtuFrame(static_cast<uint8_t>(options.Slave), *pdu);
         if (fault.Corrupt) {
             out[out.size() - 2] ^= 0xFF;
             out[out.size() - 1] ^= 0xFF;
         }
         Reply(*rtu, std::move(out), fault, now);
     }
+}
+
+std::optional<Bytes> SimServer::Answer(Link& link, const Bytes& pdu, double now) {
+    // A stalled sensor neither carries out nor answers what it receives; reading the
+    // requests away keeps stale ones from being answered after the stall.
+    if (timed.Stalled(now)) return std::nullopt;
+    Bytes reply = AnswerPdu(bank, link.State, pdu.data(), pdu.size(), now);
+    if (timed.FromReset()) {
+        if (const auto reset = bank.FirstBufferReset()) timed.SetOrigin(*reset);
+    }
+    return reply;
+}
+
+void SimServer::ApplyDisconnect(double now) {
+    if (!timed.TakeDisconnect(now)) return;
+    for (auto& c : clients) CloseLink(*c);
 }
 
 void SimServer::Reply(Link& link, Bytes frame, const FaultDecision& fault, double now) {
@@ -244,7 +268,8 @@ void SimServer::Reply(Link& link, Bytes frame, const FaultDecision& fault, doubl
 }
 
 void SimServer::Flush(Link& link, double now) {
-    if (link.Closed) return;
+    // During a stall replies already made wait, as in a sensor that stopped sending.
+    if (link.Closed || timed.Stalled(now)) return;
     // A late reply holds back the ones behind it, as a device answers in order.
     while (!link.Queue.empty() && link.Queue.front().Due <= now) {
         const Bytes& f = link.Queue.front().Frame;
@@ -284,14 +309,17 @@ void SimServer::Flush(Link& link, double now) {
 
 int SimServer::PollTimeoutMs(double now) const {
     double next = INFINITY;
+    // During a stall the replies wait for its end, which NextChange reports.
+    const bool sending = !timed.Stalled(now);
     auto consider = [&](const Link& l) {
-        if (!l.Queue.empty()) next = std::min(next, l.Queue.front().Due);
+        if (sending && !l.Queue.empty()) next = std::min(next, l.Queue.front().Due);
     };
     if (rtu) {
         consider(*rtu);
         if (auto d = rtu->RtuIn.Deadline()) next = std::min(next, *d);
     }
     for (const auto& c : clients) consider(*c);
+    if (const auto change = timed.NextChange(now)) next = std::min(next, *change);
     if (std::isinf(next)) return -1;
     return static_cast<int>(std::clamp(std::ceil((next - now) * 1000.0), 0.0, 60000.0));
 }

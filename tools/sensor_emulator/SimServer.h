@@ -1,11 +1,13 @@
 #pragma once
 // The emulator's I/O: one poll() loop over the listening socket, the TCP clients, the
 // pty of the serial line and a signal descriptor. Requests go to the SensorBank;
-// replies pass the FaultPlan and wait in a per-link queue until they are due.
+// replies pass the FaultPlan and wait in a per-link queue until they are due. The time
+// faults (a stall, a disconnect) act on all links at their times.
 
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,9 @@ private:
     void AcceptClients();
     void ReadTcp(Link& link, double now);
     void ReadPty(double now);
+    // Answers one request unless the emulator is stalled; the reply PDU, or none.
+    std::optional<Bytes> Answer(Link& link, const Bytes& pdu, double now);
+    void ApplyDisconnect(double now);
     void TakeRtuFrames(double now);
     void Reply(Link& link, Bytes frame, const FaultDecision& fault, double now);
     void Flush(Link& link, double now);
@@ -63,6 +68,7 @@ private:
     SimOptions options;
     SensorBank& bank;
     FaultPlan faults;
+    TimedFaults timed;
     std::chrono::steady_clock::time_point start;
     int listenFd = -1;
     uint16_t tcpPort = 0;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    SensorBank bank(static_cast<uint8_t>(options.Slave));
+    SensorBank bank(static_cast<uint8_t>(options.Slave), options.Clocks);
     SimServer server(options, bank);
     std::string error;
     if (!server.Open(error)) {
