@@ -2,12 +2,11 @@
 // Runs sondrel-sensor-sim as a child process for tests that need a sensor on the
 // other end of a real Modbus link (TCP on loopback, RTU on a pty).
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <memory>
+#include <sys/types.h>
 
 class EmulatorProcess {
 public:
@@ -38,7 +37,10 @@ public:
 private:
     bool Fail(const QString& why);
 
-    std::unique_ptr<QProcess> process;
+    // Plain fork/exec rather than QProcess: ThreadSanitizer follows it, and the tests
+    // that run the polling thread against the emulator are run under it.
+    pid_t pid = 0;
+    int stdoutFd = -1;
     QTemporaryDir scratch;  // the emulator's standard error goes to a file here
     QStringList arguments;
     uint16_t tcpPort = 0;
