@@ -53,6 +53,8 @@ TEST(NumberFormat, TryParseIsStrict) {
         EXPECT_FALSE(PointFormat.TryParse(bad, v)) << QString::fromUtf16(bad).toStdString();
     EXPECT_TRUE(PointFormat.TryParse(QStringLiteral("1") + QString(400, QChar(u'0')), v));
     EXPECT_TRUE(std::isinf(v));
+    EXPECT_TRUE(PointFormat.TryParse(QStringLiteral("0.") + QString(400, QChar(u'0')) + "1", v));
+    EXPECT_EQ(v, 0.0);
 }
 
 }  // namespace

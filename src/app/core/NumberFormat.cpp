@@ -64,9 +64,15 @@ bool TNumberFormat::TryParse(QStringView text, double& value) const {
     if (intDigits == 0 || (separatorSeen && fracDigits == 0)) return false;
     double parsed = 0;
     auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed);
-    // Out-of-range text gives an infinity as the program's masked float maths would.
-    if (res.ec == std::errc::result_out_of_range)
-        parsed = ascii.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    // Out of range: too large gives an infinity, as the program's masked float maths
+    // would; too small (only zeros before the separator) gives zero.
+    if (res.ec == std::errc::result_out_of_range) {
+        const bool negative = ascii.front() == '-';
+        const size_t firstNonZero = ascii.find_first_of("123456789");
+        const bool huge = firstNonZero < ascii.find('.');
+        parsed = huge ? HUGE_VAL : 0.0;
+        if (negative) parsed = -parsed;
+    }
     else if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size())
         return false;
     value = parsed;

@@ -1,0 +1,35 @@
+#pragma once
+// A stand-in for the sensor's measurement ring as the polling thread sees it after
+// each block read: samples are written in order into ring entry (sample % 40000) of
+// the 40100 words, with the write position in word 9. Sample s has the counts
+// Counts(s), so every recorded value can be predicted.
+
+#include <cstdint>
+#include <vector>
+
+#include "DataStore.h"
+
+class TFakeRing {
+public:
+    TFakeRing() : words(TDataStore::BlockWords, 0) {}
+
+    static uint16_t Counts(int64_t sample) {
+        return uint16_t((uint64_t(sample) * 2654435761u) >> 11);
+    }
+    static float Expected(int64_t sample, double scale) {
+        return float(double(Counts(sample)) * scale);
+    }
+
+    // The sensor measures `n` more samples.
+    void Produce(int64_t n) {
+        for (int64_t i = 0; i < n; ++i) {
+            words[TDataStore::RingFirstWord + std::size_t(written % TDataStore::RingEntries)] =
+                Counts(written);
+            ++written;
+        }
+        words[TDataStore::RingPositionWord] = uint16_t(written % TDataStore::RingEntries);
+    }
+
+    std::vector<uint16_t> words;
+    int64_t written = 0;
+};
