@@ -61,17 +61,19 @@ void TForm1::FormCreate(const TRegImageAllocator& allocateRegImage) {
 
     // 8. The polling thread is created here in its stopped state, then the status line
     // is drawn once.
+    CreateOprosContr();
+    UpdateStatusLine();
 
     // 9. Grid widths, then the menus and the menu chooser. The grid itself is filled for
     // the first menu right after the chooser.
     const int widths[] = {26, 48, 200, 100};
     for (int c = 0; c < 4; ++c) SG1->setColumnWidth(c, widths[c]);
-    BuildMenus(MasMenuPar);
-    CB_MenuSel->clear();
-    for (const TMenuPar& menu : MasMenuPar) CB_MenuSel->addItem(menu.Name);
-    if (CB_MenuSel->count() > 0) CB_MenuSel->setCurrentIndex(0);
+    FillMenuSel();
+    FillParamGrid(CB_MenuSel->currentIndex());
+    ConnectParamsMonitorHandlers();
 
-    // 10. The read-out labels of the distance tab are cleared here.
+    // 10. The read-out labels of the distance tab are cleared.
+    P_Distance->clear();
     // 11. The 3D view creates its rendering context and sets its logo to -25 degrees.
     CaseObjects3D1 = new TCaseObjects3D(P_3DModel);
     P_3DModel->layout()->addWidget(CaseObjects3D1);
@@ -84,6 +86,7 @@ void TForm1::FormCreate(const TRegImageAllocator& allocateRegImage) {
 
     // 14. Scan settings, scan step, write queue, sample-rate text and line time are set
     // up here; the style warning is owed once per run.
+    PollState.Writes.Take();  // the write queue starts empty
     StyleWarningShown = false;
 }
 
@@ -186,6 +189,8 @@ bool TForm1::FormCloseQuery() {
     Timer_DataStorage->stop();
     // The polling thread is stopped here, twice, pumping events while it waits so a
     // call it has made into this thread can finish.
+    StopPolling();
+    StopPolling();
     return true;
 }
 

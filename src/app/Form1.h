@@ -5,14 +5,21 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <functional>
 
+#include "DistanceView.h"
 #include "Global.h"
+#include "OprosContr.h"
 #include "PollState.h"
 #include "StyleList.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QCustomPlot;
 class QGroupBox;
+class QLabel;
+class QPainter;
 class QTableWidget;
 class QTimer;
 class QToolBar;
@@ -20,7 +27,11 @@ class QToolButton;
 class TAboutBox;
 class TCaseObjects3D;
 class TCaptionPanel;
+class TDistanceGraph;
+class TForm4;
+class TForm5;
 class TPageControl;
+class TStatusPanel;
 class TStatusPanels;
 
 class TForm1 : public QMainWindow {
@@ -128,4 +139,61 @@ private:
 
     int leftColumnWidth = LeftColumnFullWidth;
     bool minimised = false;
+
+    // Parameters and monitor
+public:
+    // Created after this window (start-up step 5), like the About box.
+    TForm4* Form4 = nullptr;
+    QLabel* P_Distance;    // the distance read-out above the chart; its text is the caption
+    QCheckBox* CB_Legend;  // "Значения": value marks on Series1
+    QCustomPlot* Ch1;
+    TDistanceGraph* Series1;
+    TDistanceHistory DistanceHistory;  // the points Series1 holds, oldest first
+    QGroupBox* GB_DS_Params;           // " Параметры:" on the data-storage tab
+    QLabel* Label62;                   // measurement rate
+    QLabel* Label63;                   // number of stored records
+    // The data store's record count for Label63; none means an empty store.
+    std::function<int32_t()> StoreCountSource;
+
+    void FillMenuSel();
+    void CB_MenuSelChange();
+    void FillParamGrid(int menuIndex);
+    void ShowParamValues(int menuIndex);
+    void SG1DblClick();
+    // The two refresh operations; the polling thread runs them on this thread.
+    void RefreshDistanceView();
+    void UpdateStatusLine();
+    void SB1DrawPanel(TStatusPanels& bar, TStatusPanel& panel, QPainter& painter,
+                      const QRect& rect);
+    void CB_LegendClick();
+
+private:
+    void BuildDistanceTab();
+    void BuildStorageParams(QBoxLayout* storageLayout);
+    void ConnectParamsMonitorHandlers();
+    // Parameters and monitor (end)
+
+    // Device link
+public:
+    // Created after this window (start-up step 5); connecting needs it.
+    TForm5* Form5 = nullptr;
+    // Declared last so that it stops before any other member goes away.
+    std::unique_ptr<TOprosContr> Opros_Contr;
+
+    void TB_ConnectClick();
+    // Whether the connect button offers "Отключить".
+    bool LinkConnected() const;
+    // Stops the polling thread, pumping events while it waits; true when it stopped.
+    bool StopPolling();
+    // Queues a write and waits until the polling thread has taken it (about a second at
+    // most); false when it did not, or the queue was full.
+    bool WriteAndWait(uint16_t reg, uint16_t val);
+
+private:
+    void CreateOprosContr();
+    void ConnectLink();
+    void DisconnectLink();
+    void ShowConnectButton(bool connected);
+    bool linkChanging = false;  // a connect or disconnect is pumping events
+    // Device link (end)
 };

@@ -115,8 +115,8 @@ void TForm1::BuildPages() {
     PageControl1->setIconSize(QSize(16, 16));
 
     TabSheet_Dis = Named(new QWidget, "TabSheet_Dis");
-    // The distance read-out and the live chart are placed here.
-    new QVBoxLayout(TabSheet_Dis);
+    // The distance read-out and the live chart.
+    BuildDistanceTab();
 
     TabSheet_Service = Named(new QWidget, "TabSheet_Service");
 
@@ -142,6 +142,7 @@ void TForm1::BuildPages() {
                                            "CB_VibrationChangeSize", CB_VibrationChangeSize);
     storage->addWidget(P_VibrationIncrease);
     // The storage charts and controls go below the strip.
+    BuildStorageParams(storage);
     storage->addStretch(1);
 
     const struct {

@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include "AboutBox.h"
+#include "ChangePar.h"
+#include "ConfigConection.h"
 #include "Form1.h"
 #include "MessageDialogs.h"
 #include "StartUp.h"
@@ -23,7 +25,10 @@ int main(int argc, char** argv) {
     // The dialogs come after the main window, whose creation must not use them.
     TAboutBox AboutBox(&Form1);
     Form1.AboutBox = &AboutBox;
-    // The connection settings dialog and the parameter edit dialog are created here.
+    TForm5 Form5(&Form1);
+    Form1.Form5 = &Form5;
+    TForm4 Form4(&Form1);
+    Form1.Form4 = &Form4;
 
     return app.exec();
 }

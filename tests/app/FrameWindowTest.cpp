@@ -125,10 +125,11 @@ TEST_F(FrameWindow, StatusPanelsAndGrid) {
 
     ASSERT_EQ(f.SG1->columnCount(), 4);
     const QStringList headers = {"№", "Регистр", "Параметр", "Значение"};
-    const int columnWidths[] = {26, 48, 200, 100};
+    // Column 2 takes what the other three and the frame leave of the grid's width.
+    const int columnWidths[] = {26, 48, f.SG1->width() - 26 - 48 - 100 - 7, 100};
     for (int c = 0; c < 4; ++c) {
         EXPECT_EQ(f.SG1->horizontalHeaderItem(c)->text(), headers[c]);
-        EXPECT_EQ(f.SG1->columnWidth(c), columnWidths[c]);
+        EXPECT_EQ(f.SG1->columnWidth(c), columnWidths[c]) << c;
     }
     EXPECT_EQ(f.SG1->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(f.SG1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -249,7 +250,7 @@ TEST_F(FrameWindow, RegisterImageShortageShowsMemoryMessageAndStartUpGoesOn) {
     // The steps after the allocation still ran.
     EXPECT_EQ(f.CB_MenuSel->count(), MenuCount);
     EXPECT_EQ(f.CB_Styles->count(), 1);
-    EXPECT_EQ(f.SG1->columnWidth(2), 200);
+    EXPECT_EQ(f.SG1->columnWidth(2), f.SG1->width() - 26 - 48 - 100 - 7);
 }
 
 TEST_F(FrameWindow, CloseStopsTimersAndReturnsToMonitoring) {

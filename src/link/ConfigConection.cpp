@@ -1,0 +1,355 @@
+#include "ConfigConection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSerialPortInfo>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "ComPorts.h"
+#include "Global.h"
+#include "Messages.h"
+#include "Paths.h"
+
+namespace {
+
+const QString SelectComItem = QStringLiteral("Select COM");
+
+// Resolves links, so that a COM link and the serial layer's device path compare equal.
+QString CanonicalDevice(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+// A file whose words the controls cannot show is as good as damaged.
+bool WordsUsable(const TConnectionWords& w) {
+    if (w[cwSpeedIndex] >= SpeedList.size() || w[cwParity] >= ParityList.size() ||
+        w[cwStopBits] >= StopBitsList.size())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (w[cwIp1 + i] > 255) return false;
+    return true;
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    // Enter must not press an "Ok" that the user did not choose.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QSpinBox* MakeSpin(const char* name, int min, int max, int value, QWidget* parent) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QLatin1String(name));
+    s->setRange(min, max);
+    s->setValue(value);
+    return s;
+}
+
+}  // namespace
+
+QString FriendlyPortName(const QString& description, const QString& manufacturer,
+                         const QString& device, int comNumber) {
+    QString name = description.trimmed();
+    const QString maker = manufacturer.trimmed();
+    if (!maker.isEmpty() && !name.contains(maker, Qt::CaseInsensitive))
+        name = name.isEmpty() ? maker : name + QStringLiteral(" - ") + maker;
+    if (name.isEmpty()) name = device.startsWith(QLatin1String("/dev/")) ? device.mid(5) : device;
+    return name + QStringLiteral(" (COM%1)").arg(comNumber);
+}
+
+QStringList SystemFriendlyPortNames() {
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    QStringList names;
+    for (const ComPortEntry& port : ListComPorts()) {
+        const QString device = CanonicalDevice(port.Device);
+        QString description, manufacturer;
+        for (const QSerialPortInfo& info : infos) {
+            if (CanonicalDevice(info.systemLocation()) != device) continue;
+            description = info.description();
+            manufacturer = info.manufacturer();
+            break;
+        }
+        names << FriendlyPortName(description, manufacturer, port.Device, port.Number);
+    }
+    return names;
+}
+
+void TPortComboBox::showPopup() {
+    emit DropDown();
+    QComboBox::showPopup();
+}
+
+void TPortComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    emit CloseUp();
+}
+
+TForm5::TForm5(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form5"));
+    BuildControls();
+    FormCreate();
+
+    connect(SelComPort, &TPortComboBox::DropDown, this, [this] { SelComPortDropDown(); });
+    connect(SelComPort, &TPortComboBox::CloseUp, this, [this] { SelComPortCloseUp(); });
+    connect(B_UART_Ok, &QPushButton::clicked, this, [this] { B_UART_OkClick(); });
+    connect(B_Ethernet_Ok, &QPushButton::clicked, this, [this] { B_Ethernet_OkClick(); });
+    connect(B_Cancel_Uart, &QPushButton::clicked, this, [this] { B_CancelClick(); });
+    connect(B_Cancel_Ethernet, &QPushButton::clicked, this, [this] { B_CancelClick(); });
+    connect(ME_IP, &QLineEdit::textChanged, this, [this] { ME_IPChange(); });
+    ME_IP->installEventFilter(this);
+}
+
+void TForm5::BuildControls() {
+    setWindowTitle(QStringLiteral("Настройка подключения:"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(MakeLabel(QStringLiteral("Адрес устройства:"), this));
+    SE_Adr = MakeSpin("SE_Adr", 1, 255, 1, this);
+    strip->addWidget(SE_Adr);
+    strip->addStretch(1);
+    layout->addLayout(strip);
+
+    PC_Connect = new QTabWidget(this);
+    PC_Connect->setObjectName(QStringLiteral("PC_Connect"));
+    layout->addWidget(PC_Connect);
+
+    TS_Uart = new QWidget;
+    TS_Uart->setObjectName(QStringLiteral("TS_Uart"));
+    auto* uartPage = new QVBoxLayout(TS_Uart);
+    GB_Uart = new QGroupBox(QStringLiteral("Настройка COM порта:"), TS_Uart);
+    GB_Uart->setObjectName(QStringLiteral("GB_Uart"));
+    auto* uart = new QGridLayout(GB_Uart);
+    SelComPort = new TPortComboBox(GB_Uart);
+    SelComPort->setObjectName(QStringLiteral("SelComPort"));
+    SelComPort->addItem(SelectComItem);
+    SelComPort->setCurrentIndex(0);
+    SelSpeed = new QComboBox(GB_Uart);
+    SelSpeed->setObjectName(QStringLiteral("SelSpeed"));
+    SelSpeed->addItems(SpeedList);
+    SelSpeed->setMaxVisibleItems(14);
+    SelParitet = new QComboBox(GB_Uart);
+    SelParitet->setObjectName(QStringLiteral("SelParitet"));
+    SelParitet->addItems(ParityList);
+    SelStopBits = new QComboBox(GB_Uart);
+    SelStopBits->setObjectName(QStringLiteral("SelStopBits"));
+    SelStopBits->addItems(StopBitsList);
+    SE_TimeA = MakeSpin("SE_TimeA", 1, 65535, 1000, GB_Uart);
+    const QList<QPair<QString, QWidget*>> uartRows = {
+        {QStringLiteral("COM-Порт:"), SelComPort},
+        {QStringLiteral("Скорость:"), SelSpeed},
+        {QStringLiteral("Паритет:"), SelParitet},
+        {QStringLiteral("Число стоп битов:"), SelStopBits},
+        {QStringLiteral("ТаймАут (мсек):"), SE_TimeA},
+    };
+    for (int row = 0; row < uartRows.size(); ++row) {
+        uart->addWidget(MakeLabel(uartRows[row].first, GB_Uart), row, 0);
+        uart->addWidget(uartRows[row].second, row, 1);
+    }
+    uartPage->addWidget(GB_Uart);
+    auto* uartButtons = new QHBoxLayout;
+    B_UART_Ok = MakeButton("B_UART_Ok", QStringLiteral("Ok"), TS_Uart);
+    B_Cancel_Uart = MakeButton("B_Cancel_Uart", QStringLiteral("Отмена"), TS_Uart);
+    uartButtons->addStretch(1);
+    uartButtons->addWidget(B_UART_Ok);
+    uartButtons->addWidget(B_Cancel_Uart);
+    uartPage->addLayout(uartButtons);
+    PC_Connect->addTab(TS_Uart, QStringLiteral("RS232/RS485/USB"));
+
+    TS_Ethernet = new QWidget;
+    TS_Ethernet->setObjectName(QStringLiteral("TS_Ethernet"));
+    auto* ethernetPage = new QVBoxLayout(TS_Ethernet);
+    GB_Ethernet = new QGroupBox(QStringLiteral("Настройка Ethernet:"), TS_Ethernet);
+    GB_Ethernet->setObjectName(QStringLiteral("GB_Ethernet"));
+    auto* ethernet = new QGridLayout(GB_Ethernet);
+    ME_IP = new QLineEdit(GB_Ethernet);
+    ME_IP->setObjectName(QStringLiteral("ME_IP"));
+    // Blank positions show as "0", so the address always has its four full groups.
+    ME_IP->setInputMask(QStringLiteral("999.999.999.999;0"));
+    ME_IP->setText(QStringLiteral("192.168.001.103"));
+    IP_Port = MakeSpin("IP_Port", 502, 65535, 502, GB_Ethernet);
+    ethernet->addWidget(MakeLabel(QStringLiteral("IP адрес"), GB_Ethernet), 0, 0);
+    ethernet->addWidget(ME_IP, 0, 1);
+    ethernet->addWidget(MakeLabel(QStringLiteral("Порт:"), GB_Ethernet), 1, 0);
+    ethernet->addWidget(IP_Port, 1, 1);
+    ethernetPage->addWidget(GB_Ethernet);
+    auto* ethernetButtons = new QHBoxLayout;
+    B_Ethernet_Ok = MakeButton("B_Ethernet_Ok", QStringLiteral("Ok"), TS_Ethernet);
+    B_Cancel_Ethernet = MakeButton("B_Cancel_Ethernet", QStringLiteral("Отмена"), TS_Ethernet);
+    ethernetButtons->addStretch(1);
+    ethernetButtons->addWidget(B_Ethernet_Ok);
+    ethernetButtons->addWidget(B_Cancel_Ethernet);
+    ethernetPage->addLayout(ethernetButtons);
+    ethernetPage->addStretch(1);
+    PC_Connect->addTab(TS_Ethernet, QStringLiteral("Ethernet"));
+
+    TS_Search = new QWidget;
+    TS_Search->setObjectName(QStringLiteral("TS_Search"));
+    PC_Connect->addTab(TS_Search, QStringLiteral("Поиск"));
+}
+
+void TForm5::FormCreate() {
+    PC_Connect->setTabVisible(PC_Connect->indexOf(TS_Search), false);
+    if (!QDir(ConfigDir()).exists()) WriteDefaults();
+}
+
+void TForm5::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Un-minimising is not a new showing.
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm5::FormShow() { LoadSettings(); }
+
+void TForm5::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        B_CancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TForm5::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ME_IP && event->type() == QEvent::KeyPress &&
+        ME_IPKeyDown(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TForm5::ME_IPKeyDown(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+}
+
+QString TForm5::IpEditText() const { return ME_IP->displayText(); }
+
+void TForm5::ME_IPChange() {
+    const QString text = IpEditText();
+    int caret = ME_IP->cursorPosition();
+    const QString clamped = ClampIpText(text, caret);
+    if (clamped == text) return;
+    const QSignalBlocker quiet(ME_IP);
+    ME_IP->setText(clamped);
+    ME_IP->setCursorPosition(caret);
+}
+
+void TForm5::SelComPortDropDown() { CreateComportList(); }
+
+void TForm5::SelComPortCloseUp() {
+    for (int i = 0; i < SelComPort->count(); ++i)
+        SelComPort->setItemText(i, ShortPortItem(SelComPort->itemText(i)));
+}
+
+void TForm5::CreateComportList() {
+    SelComPort->clear();
+    SelComPort->addItem(MsgStr[7]);
+    SelComPort->setCurrentIndex(0);
+    QList<TComList> ports;
+    try {
+        if (FriendlyNames) ports = ParseFriendlyNames(FriendlyNames());
+    } catch (...) {
+        // A port layer that fails leaves the list empty.
+    }
+    SelComPort->addItems(ComportItems(ports));
+    SelComPort->removeItem(0);
+    SelComPort->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+}
+
+bool TForm5::IsVirtualPort(int n) {
+    try {
+        return FriendlyNames && IsVirtualPortName(ParseFriendlyNames(FriendlyNames()), n);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TForm5::B_UART_OkClick() {
+    if (SelComPort->currentIndex() < 0) {
+        ShowWarningBox(MsgText[1]);
+        return;
+    }
+    if (!SaveSettings()) {
+        ShowWarningBox(MsgText[27]);
+        return;
+    }
+    StatConnect = 1;
+    USB_PortSelect = IsVirtualPort(ComPort.Port);
+    accept();
+}
+
+void TForm5::B_Ethernet_OkClick() {
+    IP = IpEditText();
+    Port = uint16_t(IP_Port->value());
+    // Failing silently would leave the user pressing "Ok" with nothing happening.
+    if (!SaveSettings()) {
+        ShowWarningBox(MsgText[27]);
+        return;
+    }
+    StatConnect = 2;
+    accept();
+}
+
+void TForm5::B_CancelClick() {
+    StatConnect = 0;
+    reject();
+}
+
+bool TForm5::SaveSettings() {
+    TConnectionChoice c;
+    // The item may still carry its display name if the list was not closed by hand.
+    c.PortItem = ShortPortItem(SelComPort->currentText());
+    c.SpeedIndex = SelSpeed->currentIndex();
+    c.ParityIndex = qMax(0, SelParitet->currentIndex());
+    c.StopBitsIndex = qMax(0, SelStopBits->currentIndex());
+    c.TimeOut = SE_TimeA->value();
+    c.SlaveAddr = SE_Adr->value();
+    c.IP = IpEditText();
+    c.TcpPort = IP_Port->value();
+    c.Page = PC_Connect->currentWidget() == TS_Ethernet ? 1 : 0;
+    TConnectionWords words{};
+    if (!BuildConnectionWords(c, words, ComPort)) return false;
+    return WriteConnectionFile(ConnectionFilePath(), words);
+}
+
+void TForm5::LoadSettings() {
+    TConnectionWords words{};
+    if (!ReadConnectionFile(ConnectionFilePath(), words) || !WordsUsable(words)) {
+        WriteDefaults();
+        return;
+    }
+    ShowWords(words);
+}
+
+void TForm5::WriteDefaults() {
+    const bool written = WriteDefaultConnectionFile(ConnectionFilePath());
+    ShowWords(DefaultConnectionWords);
+    if (!written) ShowWarningBox(MsgText[27]);
+}
+
+void TForm5::ShowWords(const TConnectionWords& w) {
+    SelComPort->clear();
+    SelComPort->addItem(w[cwComPort] == 0 ? SelectComItem
+                                          : QStringLiteral("COM%1").arg(w[cwComPort]));
+    SelComPort->setCurrentIndex(0);
+    SelSpeed->setCurrentIndex(w[cwSpeedIndex]);
+    SelParitet->setCurrentIndex(w[cwParity]);
+    SelStopBits->setCurrentIndex(w[cwStopBits]);
+    SE_TimeA->setValue(w[cwTimeOut]);
+    SE_Adr->setValue(w[cwSlaveAddr]);
+    ME_IP->setText(IpText(w));
+    IP_Port->setValue(w[cwTcpPort]);
+    PC_Connect->setCurrentWidget(w[cwPage] != 0 ? TS_Ethernet : TS_Uart);
+}

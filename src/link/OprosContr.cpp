@@ -1,0 +1,307 @@
+#include "OprosContr.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <cerrno>
+#include <exception>
+#include <string>
+
+#include "Messages.h"
+#include "ModBus.h"
+
+namespace {
+
+// Qt's event queue and thread join synchronise through futexes that the race detector
+// cannot see; these tell it about the ordering they provide. Nothing in other builds.
+#if defined(__SANITIZE_THREAD__)
+#define SONDREL_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SONDREL_TSAN 1
+#endif
+#endif
+#ifdef SONDREL_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+void HandOver(void* edge) { __tsan_release(edge); }
+void TakeOver(void* edge) { __tsan_acquire(edge); }
+#else
+void HandOver(void*) {}
+void TakeOver(void*) {}
+#endif
+
+// Lowers this thread's nice value as far as the system allows. Qt's time-critical
+// priority means nothing under Linux's normal scheduling class (its range is 0..0), and
+// a real-time class would let a busy link starve the desktop; the lowest nice value is
+// the strongest claim inside the normal class.
+int RaiseOwnPriority() {
+    const pid_t tid = gettid();
+    for (int nice = -20; nice < 0; ++nice)
+        if (setpriority(PRIO_PROCESS, id_t(tid), nice) == 0) return nice;
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, id_t(tid));
+    return errno == 0 ? now : 0;
+}
+
+}  // namespace
+
+TOprosContr::TOprosContr(TPollState& state, QObject* parent)
+    : QThread(parent), state(state), words(BlockRegs, 0) {
+    setObjectName(QStringLiteral("Opros_Contr"));
+}
+
+TOprosContr::~TOprosContr() {
+    closing = true;
+    stopRequested = true;
+    // A synchronised call the thread is waiting on sits in this object's queue: deliver
+    // it (it does nothing now) so the thread can finish its turn.
+    while (!wait(QDeadlineTimer(5))) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    TakeOver(&runEdge);
+}
+
+void TOprosContr::SetTarget(const TLinkTarget& t) {
+    std::lock_guard guard(targetLock);
+    target = t;
+}
+
+TLinkTarget TOprosContr::Target() const {
+    std::lock_guard guard(targetLock);
+    return target;
+}
+
+void TOprosContr::Start() {
+    std::lock_guard guard(runLock);
+    stopRequested = false;
+    // A thread that did not stop in time goes on with its turns instead of leaving the
+    // link without a poller; one already leaving has only its exit left to run.
+    if (isRunning() && !leaving) return;
+    wait();
+    TakeOver(&runEdge);
+    leaving = false;
+    start(QThread::TimeCriticalPriority);
+}
+
+void TOprosContr::Stop() { stopRequested = true; }
+
+bool TOprosContr::Stopped() {
+    if (isRunning()) return false;
+    TakeOver(&runEdge);
+    return true;
+}
+
+void TOprosContr::run() {
+    grantedNice = RaiseOwnPriority();
+    for (;;) {
+        {
+            std::lock_guard guard(runLock);
+            if (stopRequested.load()) {
+                leaving = true;
+                HandOver(&runEdge);
+                return;
+            }
+        }
+        Turn(Target());
+        ++turns;
+        QThread::msleep(1);
+    }
+}
+
+void TOprosContr::Turn(const TLinkTarget& t) {
+    state.TurnDone = false;
+    try {
+        switch (state.PollMode.load()) {
+            case pmMonitor: {
+                const bool ok = ReadParams(t);
+                if (ok) CallGui(RefreshDistanceView);
+                CallGui(UpdateStatusLine);
+                state.ScanTurn = false;
+                break;
+            }
+            case pmScan:
+                state.ScanTurn = true;
+                if (ReadBlock(t) && ScanIntake)
+                    ScanIntake(std::span<const uint16_t>(words.data(), BlockRegs),
+                               state.DistScale.load());
+                ArmTimer(true);
+                break;
+            case pmStorage:
+                state.ScanTurn = false;
+                if (ReadBlock(t) && StorageIntake)
+                    StorageIntake(std::span<const uint16_t>(words.data(), BlockRegs),
+                                  state.DistScale.load());
+                if (StorageTimerBusy == nullptr || !StorageTimerBusy->load()) ArmTimer(false);
+                break;
+            default:
+                break;
+        }
+    } catch (...) {
+        // A failing intake or refresh costs this turn only; the next one runs normally.
+    }
+    state.TurnDone = true;
+}
+
+bool TOprosContr::Read(const TLinkTarget& t, uint16_t count) {
+    uint8_t status = MbNotOpen;
+    const uint32_t lastIndex = uint32_t(words.size() - 1);
+    switch (state.LinkKind.load()) {
+        case lkSerial:
+            status = ReadHR(t.ComPort.Port, t.ComPort.SlaveAddr, 0, count, words.data(), lastIndex);
+            break;
+        case lkTcp:
+            status = TCP_ReadHR(0, count, words.data(), lastIndex);
+            break;
+        default:
+            break;
+    }
+    if (status != MbOk) return false;
+    // A failed read never reaches the image: the GUI keeps the last good values.
+    if (state.RegImage)
+        for (uint16_t i = 0; i < count; ++i)
+            state.RegImage[i].store(words[i], std::memory_order_relaxed);
+    state.DistScale = words[5] / 32768.0;
+    state.LinkOk = true;
+    return true;
+}
+
+bool TOprosContr::ReadParams(const TLinkTarget& t) {
+    if (!Read(t, MonitorRegs)) {
+        // Pending writes stay queued for the next good turn.
+        RecoverLink(t);
+        return false;
+    }
+    SendPendingWrites(t);
+    return true;
+}
+
+bool TOprosContr::ReadBlock(const TLinkTarget& t) {
+    if (Read(t, BlockRegs)) return true;
+    RecoverLink(t);
+    return false;
+}
+
+void TOprosContr::SendPendingWrites(const TLinkTarget& t) {
+    const bool serial = state.LinkKind.load() == lkSerial;
+    for (const TPendingWrite& w : state.Writes.Take()) {
+        // Two attempts; a write that fails both is dropped.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const uint8_t status = serial
+                                       ? WriteHR(t.ComPort.Port, t.ComPort.SlaveAddr, w.Reg, w.Val)
+                                       : TCP_WriteHR(w.Reg, w.Val);
+            if (status == MbOk) {
+                state.LinkOk = true;
+                break;
+            }
+            ++state.ErrCount;
+            state.LinkOk = false;
+        }
+    }
+}
+
+void TOprosContr::RecoverLink(const TLinkTarget& t) {
+    state.LinkOk = false;
+    ++state.ErrCount;
+    // A disconnect that did not wait for this turn closes the link after it; reopening
+    // it here would leave it open behind the user's back.
+    if (stopRequested.load()) return;
+    switch (state.LinkKind.load()) {
+        case lkTcp: {
+            TCP_Disconnect();
+            const std::u16string ip = t.IP.toStdU16String();
+            TCP_Connect(ip.c_str(), t.Port, ConnectTimeoutMs);
+            break;
+        }
+        case lkSerial: {
+            const TComPort& c = t.ComPort;
+            ClosePort(c.Port);
+            // Unlike the connect (1000 ms), the reopen keeps the configured timeout.
+            if (t.USB_PortSelect)
+                OpenPort(c.Port, UsbBaudRate, 0, 0, c.TimeOut);
+            else
+                OpenPort(c.Port, uint32_t(c.Speed), c.Parity, c.StopBits, c.TimeOut);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void TOprosContr::CallGui(const TGuiCall& fn) {
+    if (!fn) return;
+    guiCall = &fn;
+    guiError = nullptr;
+    HandOver(&guiEdge);
+    QMetaObject::invokeMethod(this, "RunGuiCall", Qt::BlockingQueuedConnection);
+    TakeOver(&guiEdge);
+    if (guiError) std::rethrow_exception(guiError);
+}
+
+void TOprosContr::RunGuiCall() {
+    TakeOver(&guiEdge);
+    // After the destructor began, the owner may be half gone.
+    if (!closing.load()) {
+        // An exception must not unwind through the GUI's event loop.
+        try {
+            (*guiCall)();
+        } catch (...) {
+            guiError = std::current_exception();
+        }
+    }
+    HandOver(&guiEdge);
+}
+
+void TOprosContr::ArmTimer(bool scan) {
+    std::atomic<bool>& pending = scan ? scanArmPending : storageArmPending;
+    // One request in flight is enough: the GUI may be slower than the turns.
+    if (pending.exchange(true)) return;
+    QMetaObject::invokeMethod(this, scan ? "ArmTimer2" : "ArmTimerDataStorage",
+                              Qt::QueuedConnection);
+}
+
+namespace {
+
+// An armed timer keeps its countdown: its handler runs at most once per interval however
+// fast the turns come.
+void ArmOnce(QTimer* timer) {
+    if (timer != nullptr && !timer->isActive()) timer->start();
+}
+
+}  // namespace
+
+void TOprosContr::ArmTimer2() {
+    scanArmPending = false;
+    ArmOnce(Timer2.data());
+}
+
+void TOprosContr::ArmTimerDataStorage() {
+    storageArmPending = false;
+    ArmOnce(Timer_DataStorage.data());
+}
+
+bool QueueWrite(TPollState& state, uint16_t reg, uint16_t val) {
+    if (state.Writes.Add(reg, val)) return true;
+    ShowPlainMessage(QStringLiteral("Нет доступа"));
+    return false;
+}
+
+bool WriteAndWait(TPollState& state, uint16_t reg, uint16_t val) {
+    if (!QueueWrite(state, reg, val)) return false;
+    for (int round = 0; round < 100; ++round) {
+        if (state.Writes.WriteMask() == 0) return true;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return state.Writes.WriteMask() == 0;
+}
+
+bool StopPolling(TOprosContr& thread, const TPollState& state) {
+    for (int round = 0; round < 1100 && (thread.isRunning() || !state.TurnDone.load()); ++round) {
+        thread.Stop();
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return !thread.isRunning() && state.TurnDone.load();
+}
