@@ -14,6 +14,7 @@
 #include "CaptionPanel.h"
 #include "Messages.h"
 #include "PageControl.h"
+#include "RepaintThrottle.h"
 #include "Paths.h"
 #include "StatusPanels.h"
 
@@ -35,6 +36,8 @@ TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QM
 
     FormCreate(allocateRegImage);
     ConnectHandlers();
+    // At most 25 frames a second, however fast the monitor turns come.
+    new TRepaintThrottle(this, 40);
 }
 
 TForm1::~TForm1() = default;
@@ -87,6 +90,7 @@ void TForm1::FormCreate(const TRegImageAllocator& allocateRegImage) {
     // 14. Scan settings, scan step, write queue, sample-rate text and line time are set
     // up here; the style warning is owed once per run.
     PollState.Writes.Take();  // the write queue starts empty
+    SetupDataStorage();       // with the sample-rate text
     StyleWarningShown = false;
 }
 

@@ -6,7 +6,9 @@
 #include <QList>
 #include <QMainWindow>
 #include <functional>
+#include <span>
 
+#include "DataStore.h"
 #include "DistanceView.h"
 #include "Global.h"
 #include "OprosContr.h"
@@ -17,9 +19,15 @@ class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QCustomPlot;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPainter;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QSpinBox;
 class QTableWidget;
 class QTimer;
 class QToolBar;
@@ -33,6 +41,7 @@ class TForm5;
 class TPageControl;
 class TStatusPanel;
 class TStatusPanels;
+class TStorageChartPanel;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -172,6 +181,60 @@ private:
     void BuildStorageParams(QBoxLayout* storageLayout);
     void ConnectParamsMonitorHandlers();
     // Parameters and monitor (end)
+
+    // Data storage
+public:
+    QPushButton* BB_SaveDataStorage;
+    QPushButton* BB_OpenDataStorage;
+    QGroupBox* GB_DS_RecordPlay;  // "Запись / Воспроизведение:"
+    QPushButton* BB_DS_Record;
+    QPushButton* BB_DS_Stop;
+    QPushButton* BB_DS_Play;
+    QPushButton* BB_DS_Pause;
+    QSlider* TB_Speed;
+    QGroupBox* GB_DS_Settings;  // "Настройки записи:"
+    QComboBox* CB_SourseEvent;
+    QLabel* L_Fd;
+    QLineEdit* E_Fd;
+    QSpinBox* SE_DivX2;
+    QCheckBox* CB_OffVisualization;
+    QLabel* L_Fdiscr;
+    QProgressBar* PB2;
+    QFileDialog* SD_DataStorage;
+    QFileDialog* OD_DataStorage;
+    // The two charts with their scaling controls and read-out.
+    TStorageChartPanel* P_DS_Charts;
+    // The data store D with StoreCount. Declared before the polling thread, which
+    // writes into it and so must stop first.
+    std::unique_ptr<TDataStore> DataStore = std::make_unique<TDataStore>();
+
+    void BB_DS_RecordClick();
+    void BB_DS_StopClick();
+    void BB_DS_PlayClick();
+    void BB_DS_PauseClick();
+    void Timer_DataStorageTimer();
+    void Tim_DS_PlayTimer();
+    void SE_DivX2Change();
+    void CB_SourseEventChange();
+    void UpdateSampleRateText();
+    void ClearDataStore();
+    void BB_SaveDataStorageClick();
+    void BB_OpenDataStorageClick();
+    // A store of another capacity, for tests of the capacity rule; only while the
+    // polling thread is stopped.
+    void ReplaceDataStore(int32_t capacity);
+
+private:
+    void BuildDataStorageTab(QBoxLayout* tabLayout, QBoxLayout* viewLayout);
+    void SetupDataStorage();
+    // Polling thread, after every successful block read of a storage turn.
+    void StorageIntake(std::span<const uint16_t> words, double distScale);
+    // Queues 16 := 2 and waits until the polling thread has taken it; false after about
+    // a second without that.
+    bool ResetBuffering();
+    static constexpr int WriteWaitMs = 1000;
+    bool recordStarting = false;  // Record is waiting for the sensor's configuration
+    // Data storage (end)
 
     // Device link
 public:

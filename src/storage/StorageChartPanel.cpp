@@ -273,8 +273,8 @@ void TStorageChartPanel::LiveDrawTick(const float* D, int32_t c) {
 }
 
 TPlaybackStep TStorageChartPanel::PlaybackTick(int speed) {
-    const TPlaybackStep s = ::PlaybackTick(Series10->X(), speed, OverviewMax(), DetailMin(),
-                                           DetailMax());
+    const TPlaybackStep s =
+        ::PlaybackTick(Series10->X(), speed, OverviewMax(), DetailMin(), DetailMax());
     Series10->SetX(s.Position);
     DS_StaticChart->replot(QCustomPlot::rpQueuedReplot);
     SetAxisRange(DS_DinamicChart->xAxis, s.Detail.Min, s.Detail.Max);
@@ -333,8 +333,8 @@ void TStorageChartPanel::DS_StaticChartResize() {
 }
 
 bool TStorageChartPanel::SetValueLimit(bool maximum, double value) {
-    for (QCustomPlot* chart : {static_cast<QCustomPlot*>(DS_DinamicChart),
-                               static_cast<QCustomPlot*>(DS_StaticChart)}) {
+    for (QCustomPlot* chart :
+         {static_cast<QCustomPlot*>(DS_DinamicChart), static_cast<QCustomPlot*>(DS_StaticChart)}) {
         if (!SetAxisLimit(chart->yAxis, maximum, value)) return false;
         chart->replot(QCustomPlot::rpQueuedReplot);
     }

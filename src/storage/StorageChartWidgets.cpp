@@ -66,8 +66,9 @@ void TStorageGraph::draw(QCPPainter* painter) {
         const qreal w = metrics.horizontalAdvance(text) + 6;
         const qreal h = metrics.height() + 2;
         const QRectF box(at.x() - w / 2, at.y() - h - 6, w, h);
-        // A dense window would bury the curve under marks: overlapping ones are skipped.
-        if (!previous.isNull() && box.intersects(previous)) continue;
+        // A dense window would bury the curve under marks: a mark is drawn only clear of
+        // the one before it, so they stay readable in a row.
+        if (!previous.isNull() && box.left() <= previous.right()) continue;
         previous = box;
         painter->setPen(QPen(Qt::black, 1));
         painter->drawLine(at, QPointF(at.x(), box.bottom()));

@@ -1,0 +1,195 @@
+#pragma once
+// The main window on its data-storage tab, for the storage window tests: waiting while
+// the GUI thread's events run, working the file dialogs and the connection dialog by
+// control names, and reading the chart series back as decimation points.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ConfigConection.h"
+#include "Decimation.h"
+#include "Form1.h"
+#include "MessageRecorder.h"
+#include "PageControl.h"
+#include "Paths.h"
+#include "StorageChartPanel.h"
+#include "StorageChartWidgets.h"
+
+// Runs the GUI thread's events until `done` holds or `ms` pass; returns `done()`.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms) return done();
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+inline void Pump(int ms) {
+    WaitUntil([] { return false; }, ms);
+}
+
+// What a series holds, as (x, y) points.
+inline std::vector<TChartPoint> PointsOf(const TStorageGraph* series) {
+    std::vector<TChartPoint> out;
+    for (const QCPGraphData& p : *series->data()) out.push_back({p.key, p.value});
+    return out;
+}
+
+// Equal point by point, NaN gaps included.
+inline bool SamePoints(const std::vector<TChartPoint>& a, const std::vector<TChartPoint>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].X != b[i].X) return false;
+        if (std::isnan(a[i].Y) != std::isnan(b[i].Y)) return false;
+        if (!std::isnan(a[i].Y) && a[i].Y != b[i].Y) return false;
+    }
+    return true;
+}
+
+// The points the plain decimation gives for from..to of the window's store.
+inline std::vector<TChartPoint> PlainPoints(const TDataStore& store, int64_t from, int64_t to) {
+    std::vector<TChartPoint> out;
+    FillDecimatedPlain(out, store.D(), store.StoreCount(), from, to);
+    return out;
+}
+
+class StorageWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(exeDir.isValid());
+        SetExeDirOverride(exeDir.path());
+        form = std::make_unique<TForm1>();
+        connection = std::make_unique<TForm5>(form.get());
+        form->Form5 = connection.get();
+        form->resize(1400, 900);
+        form->show();
+        form->PageControl1->setCurrentWidget(form->TabSheet_DataStorage);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        charts = form->P_DS_Charts;
+    }
+    void TearDown() override {
+        connection.reset();
+        form.reset();
+        SetExeDirOverride({});
+    }
+
+    // Runs `dialog` modally through `press` and, once it shows, picks filter
+    // `filterIndex` (1-based) and `file`, then accepts (or rejects when `file` is empty).
+    void WorkFileDialog(QFileDialog* dialog, const std::function<void()>& press, int filterIndex,
+                        const QString& file) {
+        QTimer driver;
+        bool answered = false;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (answered || !dialog->isVisible()) return;
+            answered = true;
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectNameFilter(dialog->nameFilters().value(filterIndex - 1));
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name
+        });
+        driver.start(5);
+        press();
+        EXPECT_TRUE(answered);
+    }
+    void Save(int filterIndex, const QString& file) {
+        WorkFileDialog(
+            form->SD_DataStorage,
+            [&] { QTest::mouseClick(form->BB_SaveDataStorage, Qt::LeftButton); }, filterIndex,
+            file);
+    }
+    void Open(int filterIndex, const QString& file) {
+        WorkFileDialog(
+            form->OD_DataStorage,
+            [&] { QTest::mouseClick(form->BB_OpenDataStorage, Qt::LeftButton); }, filterIndex,
+            file);
+    }
+
+    // Connects through the connection dialog's Ethernet page.
+    void ConnectTcp(uint16_t port) {
+        PressConnect([port](QWidget* d) {
+            d->findChild<QTabWidget*>("PC_Connect")
+                ->setCurrentWidget(d->findChild<QWidget*>("TS_Ethernet"));
+            d->findChild<QLineEdit*>("ME_IP")->setText("127.000.000.001");
+            d->findChild<QSpinBox*>("IP_Port")->setValue(port);
+            QTest::mouseClick(d->findChild<QPushButton*>("B_Ethernet_Ok"), Qt::LeftButton);
+        });
+    }
+    // Connects through the serial page to COM`com`.
+    void ConnectRtu(int com) {
+        PressConnect([com](QWidget* d) {
+            d->findChild<QTabWidget*>("PC_Connect")
+                ->setCurrentWidget(d->findChild<QWidget*>("TS_Uart"));
+            auto* ports = d->findChild<TPortComboBox*>("SelComPort");
+            ports->showPopup();
+            ports->setCurrentIndex(
+                ports->findText(QStringLiteral("COM%1 ").arg(com), Qt::MatchStartsWith));
+            ports->hidePopup();
+            d->findChild<QComboBox*>("SelSpeed")->setCurrentText("115200");
+            QTest::mouseClick(d->findChild<QPushButton*>("B_UART_Ok"), Qt::LeftButton);
+        });
+    }
+    void PressConnect(const std::function<void(QWidget*)>& answer) {
+        QTimer driver;
+        bool answered = false;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (answered || !connection->isVisible()) return;
+            answered = true;
+            answer(connection.get());
+        });
+        driver.start(5);
+        QTest::mouseClick(form->TB_Connect, Qt::LeftButton);
+        ASSERT_TRUE(answered);
+        ASSERT_TRUE(form->LinkConnected());
+    }
+    void Disconnect() {
+        if (form->LinkConnected()) QTest::mouseClick(form->TB_Connect, Qt::LeftButton);
+    }
+
+    // The view after Stop or Open: both series over the whole record, both bottom axes
+    // 0..StoreCount, the marker over all of it, centred.
+    void ExpectWholeRecordShown() {
+        const int32_t n = Store().StoreCount();
+        EXPECT_TRUE(SamePoints(PointsOf(charts->LineSeries9), PlainPoints(Store(), 0, n)));
+        EXPECT_TRUE(SamePoints(PointsOf(charts->LineSeries7), PlainPoints(Store(), 0, n)));
+        EXPECT_EQ(OverviewAxis(), QCPRange(0, n));
+        EXPECT_EQ(DetailAxis(), QCPRange(0, n));
+        EXPECT_TRUE(charts->Series10->visible());
+        EXPECT_EQ(charts->Series10->X(), n / 2.0);
+        const QCPAxis* x = charts->DS_StaticChart->xAxis;
+        EXPECT_EQ(charts->Series10->HalfWidth(),
+                  int(std::round(x->coordToPixel(n)) - std::round(x->coordToPixel(0))) / 2);
+    }
+    TDataStore& Store() { return *form->DataStore; }
+    uint8_t PollMode() { return form->PollState.PollMode.load(); }
+    QCPRange DetailAxis() { return charts->DS_DinamicChart->xAxis->range(); }
+    QCPRange OverviewAxis() { return charts->DS_StaticChart->xAxis->range(); }
+
+    QTemporaryDir exeDir;
+    MessageRecorder messages;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm5> connection;
+    TStorageChartPanel* charts = nullptr;
+};
