@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -100,6 +102,15 @@ protected:
         QTimer driver;
         bool answered = false;
         QObject::connect(&driver, &QTimer::timeout, [&] {
+            // A question box of the dialog's own would wait for ever: fail instead.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (answered && modal && modal != dialog && qobject_cast<QMessageBox*>(modal)) {
+                ADD_FAILURE() << "file dialog asked: "
+                              << qobject_cast<QMessageBox*>(modal)->text().toStdString();
+                qobject_cast<QMessageBox*>(modal)->reject();
+                dialog->reject();
+                return;
+            }
             if (answered || !dialog->isVisible()) return;
             answered = true;
             if (file.isEmpty()) {
@@ -108,6 +119,13 @@ protected:
             }
             dialog->selectNameFilter(dialog->nameFilters().value(filterIndex - 1));
             dialog->selectFile(file);
+            // selectFile leaves the name field alone while it has the focus, as it may
+            // from an earlier use: the full name is typed in as a user would.
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (name)
+                name->setText(file);
+            else
+                ADD_FAILURE() << "the file dialog has no name field";
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog checks the name
         });
         driver.start(5);
