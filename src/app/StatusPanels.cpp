@@ -30,16 +30,16 @@ void TStatusPanel::paintEvent(QPaintEvent*) {
     painter.drawText(area, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
-TStatusPanels::TStatusPanels(const QList<TPanelSpec>& specs, QWidget* parent) : QStatusBar(parent) {
+TStatusPanels::TStatusPanels(const QList<TPanelLayout>& layouts, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
-    for (int i = 0; i < specs.size(); ++i) {
-        const TPanelSpec& spec = specs[i];
-        auto* panel = new TStatusPanel(this, i, spec.Style, spec.Width, spec.Alignment);
-        const bool last = i == specs.size() - 1;
+    for (int i = 0; i < layouts.size(); ++i) {
+        const TPanelLayout& layout = layouts[i];
+        auto* panel = new TStatusPanel(this, i, layout.Style, layout.Width, layout.Alignment);
+        const bool last = i == layouts.size() - 1;
         if (last) {
-            panel->setMinimumWidth(spec.Width);
+            panel->setMinimumWidth(layout.Width);
         } else {
-            panel->setFixedWidth(spec.Width);
+            panel->setFixedWidth(layout.Width);
         }
         panel->setMinimumHeight(18);
         addWidget(panel, last ? 1 : 0);

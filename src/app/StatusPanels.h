@@ -44,7 +44,7 @@ private:
 class TStatusPanels : public QStatusBar {
     Q_OBJECT
 public:
-    struct TPanelSpec {
+    struct TPanelLayout {
         TStatusPanelStyle Style;
         int Width;
         Qt::Alignment Alignment = Qt::AlignLeft;
@@ -55,7 +55,7 @@ public:
 
     // The last panel stretches to the end of the bar, as status bars traditionally do,
     // so a long right-aligned text keeps to the right edge.
-    explicit TStatusPanels(const QList<TPanelSpec>& specs, QWidget* parent = nullptr);
+    explicit TStatusPanels(const QList<TPanelLayout>& layouts, QWidget* parent = nullptr);
 
     int PanelCount() const { return int(panels.size()); }
     TStatusPanel* Panel(int index) const { return panels.value(index); }
