@@ -65,6 +65,7 @@ struct TTrial {
     uint32_t Errors = 0;
     bool EmulatorNiced = false;
     int PollerNice = 0;
+    bool FastWake = false;
     double LongestIntake = 0;  // s in the store's intake, the longest one
     double LongestGap = 0;     // s between two block reads of the recording
     double LongestGapAt = 0;   // s after Record
@@ -127,6 +128,7 @@ TTrial RunTrial(double rate, double seconds) {
         double longestIntake = 0;
         const TIntake intake = form.Opros_Contr->StorageIntake;
         form.Opros_Contr->StorageIntake = [&](std::span<const uint16_t> words, double scale) {
+            if (form.Opros_Contr->FastWakeHeld()) t.FastWake = true;
             if (form.PollState.PollMode.load() == pmStorage && intakes.size() < intakes.capacity())
                 intakes.push_back(std::chrono::duration<double>(Clock::now() - origin).count());
             const auto t0 = Clock::now();
@@ -184,8 +186,8 @@ void Print(const TTrial& t) {
         static_cast<unsigned long long>(t.Turns), t.Turns ? t.Seconds * 1000 / t.Turns : 0.0,
         t.Errors, t.Lossless() ? "nothing lost" : "LOST");
     if (!t.EmulatorNiced) std::printf(" [emulator at normal priority]");
-    std::printf(" [polling thread at nice %d, longest intake %.2f ms]", t.PollerNice,
-                t.LongestIntake * 1000);
+    std::printf(" [polling thread at nice %d%s, longest intake %.2f ms]", t.PollerNice,
+                t.FastWake ? ", processors kept awake" : "", t.LongestIntake * 1000);
     std::printf(
         "\n              first read %.1f ms after Record; longest gap between reads "
         "%.1f ms, %.2f s in; the ring spans %.1f ms",

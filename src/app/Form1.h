@@ -231,8 +231,9 @@ private:
     void StorageIntake(std::span<const uint16_t> words, double distScale);
     // Queues 16 := 2 and waits until the polling thread has taken it; false after about
     // a second without that.
-    bool ResetBuffering();
-    static constexpr int WriteWaitMs = 1000;
+    // Queues the buffering reset, switches to storage turns and waits until the reset
+    // is taken; false (and monitor turns again) when it is not.
+    bool StartStorageTurns();
     bool recordStarting = false;  // Record is waiting for the sensor's configuration
     // Data storage (end)
 

@@ -4,8 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +92,8 @@ void TForm1::BB_DS_RecordClick() {
     }
     const bool configured =
         WriteAndWait(26, uint16_t(SE_DivX2->value())) &&
-        WriteAndWait(25, uint16_t(std::max(CB_SourseEvent->currentIndex(), 0))) && ResetBuffering();
+        WriteAndWait(25, uint16_t(std::max(CB_SourseEvent->currentIndex(), 0))) &&
+        StartStorageTurns();
     if (!configured) {
         DataStore->ClearDataStore();
         ShowWarningBox(MsgText[7]);
@@ -107,31 +106,22 @@ void TForm1::BB_DS_RecordClick() {
         recordStarting = false;
         return;
     }
-    PollState.PollMode = pmStorage;
     Tim_DS_Play->stop();
     P_DS_Charts->HideMarker();
     BB_DS_Record->setEnabled(false);
     recordStarting = false;
 }
 
-bool TForm1::ResetBuffering() {
-    if (!QueueWrite(16, 2)) return false;
-    // As WriteAndWait, but serving the polling thread's calls the moment they come and
-    // looking at the queue every millisecond: the turn that sends the reset waits on
-    // this thread twice, and the storage turns must begin right after it.
-    QEventLoop wait;
-    QTimer check;
-    check.setTimerType(Qt::PreciseTimer);
-    QElapsedTimer clock;
-    clock.start();
-    bool taken = false;
-    connect(&check, &QTimer::timeout, &wait, [&] {
-        taken = PollState.Writes.WriteMask() == 0;
-        if (taken || clock.elapsed() >= WriteWaitMs) wait.quit();
-    });
-    check.start(1);
-    wait.exec();
-    return taken;
+bool TForm1::StartStorageTurns() {
+    // The buffering reset and the change to storage turns go together: the block turn
+    // that takes the reset sends it right before its read, so the ring's first pass is
+    // read however busy the window is meanwhile.
+    if (!QueueWrite(16, CmdResetBuffering)) return false;
+    PollState.PollMode = pmStorage;
+    if (WaitForWrites(PollState)) return true;
+    uint8_t recording = pmStorage;
+    PollState.PollMode.compare_exchange_strong(recording, pmMonitor);
+    return false;
 }
 
 void TForm1::BB_DS_StopClick() {

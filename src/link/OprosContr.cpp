@@ -12,6 +12,7 @@
 
 #include "Messages.h"
 #include "ModBus.h"
+#include "WakeLatency.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ bool TOprosContr::Stopped() {
 
 void TOprosContr::run() {
     grantedNice = RaiseOwnPriority();
+    // Held through the block turns of a recording, where every read must come in time.
+    TWakeLatencyRequest fastWake;
     for (;;) {
         {
             std::lock_guard guard(runLock);
@@ -104,6 +107,11 @@ void TOprosContr::run() {
                 return;
             }
         }
+        if (state.PollMode.load() == pmMonitor)
+            fastWake.Release();
+        else
+            fastWake.Hold();
+        fastWakeHeld = fastWake.Held();
         Turn(Target());
         ++turns;
         QThread::msleep(1);
@@ -116,21 +124,24 @@ void TOprosContr::Turn(const TLinkTarget& t) {
         switch (state.PollMode.load()) {
             case pmMonitor: {
                 const bool ok = ReadParams(t);
+                state.ScanTurn = false;
+                // A recording that began with this turn's writes needs its first block
+                // read now, not after a round trip through a busy window.
+                if (state.PollMode.load() != pmMonitor) break;
                 if (ok) CallGui(RefreshDistanceView);
                 CallGui(UpdateStatusLine);
-                state.ScanTurn = false;
                 break;
             }
             case pmScan:
                 state.ScanTurn = true;
-                if (ReadBlock(t) && ScanIntake)
+                if (SendQueuedWrites(t) && ReadBlock(t) && ScanIntake)
                     ScanIntake(std::span<const uint16_t>(words.data(), BlockRegs),
                                state.DistScale.load());
                 ArmTimer(true);
                 break;
             case pmStorage:
                 state.ScanTurn = false;
-                if (ReadBlock(t) && StorageIntake)
+                if (SendQueuedWrites(t) && ReadBlock(t) && StorageIntake)
                     StorageIntake(std::span<const uint16_t>(words.data(), BlockRegs),
                                   state.DistScale.load());
                 if (StorageTimerBusy == nullptr || !StorageTimerBusy->load()) ArmTimer(false);
@@ -175,6 +186,13 @@ bool TOprosContr::ReadParams(const TLinkTarget& t) {
     }
     SendPendingWrites(t);
     return true;
+}
+
+bool TOprosContr::SendQueuedWrites(const TLinkTarget& t) {
+    // Writes go out after a read that succeeded, as in a monitor turn. A recording is
+    // started by queuing the sensor's buffer reset with the change of mode, so the reset
+    // reaches the sensor right before the first block read.
+    return state.Writes.WriteMask() == 0 || ReadParams(t);
 }
 
 bool TOprosContr::ReadBlock(const TLinkTarget& t) {
@@ -288,7 +306,10 @@ bool QueueWrite(TPollState& state, uint16_t reg, uint16_t val) {
 }
 
 bool WriteAndWait(TPollState& state, uint16_t reg, uint16_t val) {
-    if (!QueueWrite(state, reg, val)) return false;
+    return QueueWrite(state, reg, val) && WaitForWrites(state);
+}
+
+bool WaitForWrites(const TPollState& state) {
     for (int round = 0; round < 100; ++round) {
         if (state.Writes.WriteMask() == 0) return true;
         QCoreApplication::processEvents();

@@ -73,6 +73,9 @@ public:
     // The nice value the thread obtained for itself (lower runs first); 0 when the system
     // granted nothing above normal.
     int GrantedNice() const { return grantedNice.load(); }
+    // Whether the last turn ran with the processors kept awake (block turns only, and
+    // only where the system grants it: see WakeLatency.h).
+    bool FastWakeHeld() const { return fastWakeHeld.load(); }
 
 protected:
     void run() override;
@@ -87,6 +90,9 @@ private:
     void Turn(const TLinkTarget& t);
     bool ReadParams(const TLinkTarget& t);
     bool ReadBlock(const TLinkTarget& t);
+    // Block turns: writes queued meanwhile, sent after a monitor read; true when none
+    // were waiting or the read succeeded.
+    bool SendQueuedWrites(const TLinkTarget& t);
     bool Read(const TLinkTarget& t, uint16_t count);
     void SendPendingWrites(const TLinkTarget& t);
     void RecoverLink(const TLinkTarget& t);
@@ -113,6 +119,7 @@ private:
     std::atomic<bool> storageArmPending{false};
     std::atomic<uint64_t> turns{0};
     std::atomic<int> grantedNice{0};
+    std::atomic<bool> fastWakeHeld{false};
 };
 
 // Queues a register write for the polling thread; with all 16 slots taken it tells the
@@ -123,6 +130,8 @@ bool QueueWrite(TPollState& state, uint16_t reg, uint16_t val);
 // pending write: true then, false after about a second without that. True does not mean
 // the sensor accepted the value.
 bool WriteAndWait(TPollState& state, uint16_t reg, uint16_t val);
+// The waiting half of WriteAndWait, for writes already queued.
+bool WaitForWrites(const TPollState& state);
 
 // Asks the thread to stop and waits for it, at most 1100 rounds of: ask, run the GUI
 // events once (so a synchronised call it is waiting on can finish), sleep 1 ms. Returns

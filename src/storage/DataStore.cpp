@@ -93,7 +93,8 @@ bool TDataStore::StartRecording() {
     std::lock_guard lock(intakeLock);
     // The previous content goes first, so two full stores never coexist.
     EmptyLocked();
-    if (!data.Allocate(std::size_t(capacity)) || !summary.Allocate(capacity)) {
+    constexpr auto steady = TPageArrayBase::TFill::Steady;
+    if (!data.Allocate(std::size_t(capacity), steady) || !summary.Allocate(capacity, steady)) {
         data.Release();
         summary.Release();
         return false;
@@ -125,7 +126,8 @@ TLoadStatus TDataStore::Load(int64_t n, const std::function<bool(TStoreFiller&)>
         EmptyLocked();
     }
     if (n < 0 || n > MaxLoadCount) return TLoadStatus::Failed;
-    if (!data.Allocate(std::size_t(n)) || !summary.Allocate(n)) {
+    constexpr auto bulk = TPageArrayBase::TFill::Bulk;
+    if (!data.Allocate(std::size_t(n), bulk) || !summary.Allocate(n, bulk)) {
         data.Release();
         summary.Release();
         return TLoadStatus::NoMemory;

@@ -89,11 +89,11 @@ TExtremes ScanExtremes(const float* values, int64_t from, int64_t to) {
     return r;
 }
 
-bool TBlockSummary::Allocate(int64_t capacity) {
+bool TBlockSummary::Allocate(int64_t capacity, TPageArrayBase::TFill fill) {
     Release();
     if (capacity <= 0) return true;
-    return level1.Allocate(std::size_t((capacity + Block1 - 1) >> Shift1)) &&
-           level2.Allocate(std::size_t((capacity + Block2 - 1) >> Shift2));
+    return level1.Allocate(std::size_t((capacity + Block1 - 1) >> Shift1), fill) &&
+           level2.Allocate(std::size_t((capacity + Block2 - 1) >> Shift2), fill);
 }
 
 void TBlockSummary::ShrinkTo(int64_t count) {

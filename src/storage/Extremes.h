@@ -43,7 +43,7 @@ public:
     static constexpr int64_t Block2 = int64_t(1) << Shift2;
 
     // Room for `capacity` values; entries hold no meaning until folded in.
-    bool Allocate(int64_t capacity);
+    bool Allocate(int64_t capacity, TPageArrayBase::TFill fill);
     void ShrinkTo(int64_t count);
     void Release();
 

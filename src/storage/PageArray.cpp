@@ -17,17 +17,19 @@ std::size_t RoundUpToPages(std::size_t bytes) {
 
 }  // namespace
 
-bool TPageArrayBase::Allocate(std::size_t newBytes) {
+bool TPageArrayBase::Allocate(std::size_t newBytes, TFill fill) {
     Release();
     if (newBytes == 0) return true;
     if (newBytes > SIZE_MAX - PageSize()) return false;
     const std::size_t length = RoundUpToPages(newBytes);
     void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return false;
-#ifdef MADV_HUGEPAGE
-    // Fewer page faults when a whole file is read in or a long recording fills up;
-    // purely advisory, so a refusal changes nothing.
-    if (length >= (std::size_t(8) << 20)) madvise(p, length, MADV_HUGEPAGE);
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    // Purely advisory: a refusal changes nothing.
+    if (fill == TFill::Steady)
+        madvise(p, length, MADV_NOHUGEPAGE);
+    else if (length >= (std::size_t(8) << 20))
+        madvise(p, length, MADV_HUGEPAGE);
 #endif
     base = p;
     bytes = newBytes;

@@ -15,9 +15,15 @@ public:
     TPageArrayBase(const TPageArrayBase&) = delete;
     TPageArrayBase& operator=(const TPageArrayBase&) = delete;
 
+    // How the pages will be written. A bulk fill (a file read in one go) is cheaper on
+    // huge pages. A recording writes a few kilobytes at a time on a thread that must
+    // never stall: a huge page's first write may wait for the kernel to compact memory,
+    // which costs milliseconds, so it gets ordinary pages.
+    enum class TFill { Bulk, Steady };
+
     // Replaces the content by `bytes` fresh zero bytes. On failure (address space or
     // memory refused) the array is left empty and false is returned.
-    bool Allocate(std::size_t bytes);
+    bool Allocate(std::size_t bytes, TFill fill);
     // Keeps the first `bytes` bytes and returns the pages beyond them to the system;
     // the address of what is kept does not change.
     void ShrinkTo(std::size_t bytes);
@@ -36,9 +42,9 @@ class TPageArray : public TPageArrayBase {
     static_assert(std::is_trivially_copyable_v<T>);
 
 public:
-    bool Allocate(std::size_t count) {
+    bool Allocate(std::size_t count, TFill fill) {
         if (count > SIZE_MAX / sizeof(T)) return false;
-        return TPageArrayBase::Allocate(count * sizeof(T));
+        return TPageArrayBase::Allocate(count * sizeof(T), fill);
     }
     void ShrinkTo(std::size_t count) { TPageArrayBase::ShrinkTo(count * sizeof(T)); }
 

@@ -13,11 +13,13 @@
 
 #include "ComPorts.h"
 #include "EmulatorProcess.h"
+#include "Global.h"
 #include "LinkTestSupport.h"
 #include "MessageRecorder.h"
 #include "ModBus.h"
 #include "OprosContr.h"
 #include "Paths.h"
+#include "SampleSignal.h"
 
 namespace {
 
@@ -231,14 +233,33 @@ TEST_F(LinkPoll, WriteAndWaitReportsWhetherTheThreadTookTheWrite) {
     EXPECT_TRUE(WriteAndWait(state, 0, 7));
     ASSERT_TRUE(WaitWritesSent());
     EXPECT_EQ(state.ErrCount.load() - before, 2u);
+}
 
-    // Outside the monitor mode nobody drains the queue.
-    state.PollMode = pmStorage;
-    const uint64_t switched = thread->Turns() + 2;  // past a monitor turn under way
-    ASSERT_TRUE(WaitUntil([&] { return thread->Turns() >= switched; }));
-    EXPECT_FALSE(WriteAndWait(state, 17, 1300));
-    state.PollMode = pmMonitor;
-    EXPECT_TRUE(WaitUntil([&] { return Image(17) == 1300; }));
+TEST_F(LinkPoll, ABlockTurnSendsQueuedWritesRightBeforeItsRead) {
+    // A recording starts by queuing the buffer reset with the change of mode: the turn
+    // that takes it must read the ring the reset began, from sample 0 on.
+    std::vector<uint16_t> first;
+    std::atomic<bool> got{false};
+    thread->StorageIntake = [&](std::span<const uint16_t> words, double) {
+        if (got) return;
+        first.assign(words.begin(), words.end());
+        got = true;
+    };
+    ASSERT_TRUE(QueueWrite(state, 26, 0));
+    ASSERT_TRUE(QueueWrite(state, 16, CmdResetBuffering));
+    state.PollMode = pmStorage;  // no monitor turn ever runs
+    StartTcp();
+    ASSERT_TRUE(WaitUntil([&] { return got.load(); }));
+    EXPECT_EQ(state.Writes.WriteMask(), 0);
+    ASSERT_EQ(first.size(), std::size_t(TOprosContr::BlockRegs));
+    const uint16_t written = first[sensorsim::RegRingWritePosition];
+    // 10 kHz: the read came within a second of the reset.
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, 10000);
+    for (uint32_t k = 0; k < sensorsim::RingEntries; ++k) {
+        const uint16_t want = k < written ? sensorsim::SampleValue(k) : 0;
+        ASSERT_EQ(first[sensorsim::RingFirstRegister + k], want) << "entry " << k;
+    }
 }
 
 TEST_F(LinkPoll, LostSensorCountsEveryFailedTurnAndPollingResumesAlone) {

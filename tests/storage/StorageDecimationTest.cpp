@@ -215,7 +215,7 @@ TEST(StorageDecimation, IncrementalSummaryMatchesPlain) {
     std::uniform_int_distribution<int> v(0, 9);
     for (float& x : values) x = float(v(rng));
     TBlockSummary summary;
-    ASSERT_TRUE(summary.Allocate(int64_t(values.size())));
+    ASSERT_TRUE(summary.Allocate(int64_t(values.size()), TPageArrayBase::TFill::Bulk));
     std::uniform_int_distribution<int64_t> piece(1, 40000);
     for (int64_t done = 0; done < int64_t(values.size());) {
         const int64_t end = std::min<int64_t>(done + piece(rng), int64_t(values.size()));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTimer>
 #include <QWheelEvent>
 #include <atomic>
 #include <thread>
@@ -214,6 +215,29 @@ TEST_F(StorageUi, RecordNeedsALinkAndGivesUpAtTheFirstFailedWrite) {
     EXPECT_EQ(queued, (std::vector<TPendingWrite>{{26, 7}}));  // 25 and 16 never queued
     EXPECT_EQ(PollMode(), pmMonitor);
     EXPECT_EQ(Store().StoreCount(), 0);  // emptied before the sensor was asked
+    EXPECT_FALSE(Store().IsRecording());
+    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+
+    // A link that takes the two settings but never the buffering reset: the storage
+    // turns it began with end again, and the reset stays queued.
+    messages.Clear();
+    std::vector<TPendingWrite> taken;
+    QTimer poller;
+    QObject::connect(&poller, &QTimer::timeout, [&] {
+        for (const TPendingWrite& w : form->PollState.Writes.Take()) {
+            if (w.Reg == 16)
+                form->PollState.Writes.Add(w.Reg, w.Val);
+            else
+                taken.push_back(w);
+        }
+    });
+    poller.start(5);
+    QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+    poller.stop();
+    EXPECT_EQ(messages.Entries(), (QList<MessageRecorder::Entry>{{true, MsgText[7]}}));
+    EXPECT_EQ(taken, (std::vector<TPendingWrite>{{26, 7}, {25, 0}}));
+    EXPECT_EQ(form->PollState.Writes.Take(), (std::vector<TPendingWrite>{{16, 2}}));
+    EXPECT_EQ(PollMode(), pmMonitor);
     EXPECT_FALSE(Store().IsRecording());
     EXPECT_TRUE(form->BB_DS_Record->isEnabled());
 }
@@ -424,7 +448,10 @@ TEST_F(StorageUi, DetailGesturesZoomUndoPanJumpAndReadOut) {
     WheelDetail(300, 240);
     EXPECT_GT(DetailAxis().size(), narrowed.size());
 
-    // Read-out: axis values under the mouse.
+    // Read-out: axis values under the mouse. The wheel's replot is still queued and will
+    // lay the axes out anew (the width of the tick labels moves the axis rect); done
+    // first, the read-out and the expectation see one layout.
+    charts->DS_DinamicChart->replot(QCustomPlot::rpImmediateRefresh);
     const QPoint at(333, charts->DS_DinamicChart->height() / 3);
     QTest::mouseMove(charts->DS_DinamicChart, at);
     EXPECT_EQ(
