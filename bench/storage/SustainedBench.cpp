@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ConfigConection.h"
+#include "ConnectDialogDriver.h"
 #include "DataStore.h"
 #include "EmulatorProcess.h"
 #include "Form1.h"
@@ -84,20 +85,8 @@ int64_t FirstWrongValue(const TDataStore& store) {
 
 // Works the connection dialog: Ethernet page, loopback, the emulator's port.
 bool ConnectTcp(TForm1& form, TForm5& dialog, uint16_t port) {
-    QTimer driver;
-    bool answered = false;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        if (answered || !dialog.isVisible()) return;
-        answered = true;
-        dialog.findChild<QTabWidget*>("PC_Connect")
-            ->setCurrentWidget(dialog.findChild<QWidget*>("TS_Ethernet"));
-        dialog.findChild<QLineEdit*>("ME_IP")->setText("127.000.000.001");
-        dialog.findChild<QSpinBox*>("IP_Port")->setValue(port);
-        dialog.findChild<QPushButton*>("B_Ethernet_Ok")->click();
-    });
-    driver.start(5);
-    form.TB_Connect->click();
-    return answered && form.LinkConnected();
+    return PressConnect(form.TB_Connect, &dialog, [port](QWidget* d) { AnswerTcp(d, port); }) &&
+           form.LinkConnected();
 }
 
 bool Drawing = true;

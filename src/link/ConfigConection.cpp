@@ -58,6 +58,35 @@ QSpinBox* MakeSpin(const char* name, int min, int max, int value, QWidget* paren
     return s;
 }
 
+// A tab page of the dialog: a group box of settings on top.
+struct TConnectPage {
+    QWidget* Page;
+    QVBoxLayout* Layout;
+    QGroupBox* Group;
+};
+
+TConnectPage MakeConnectPage(const char* pageName, const char* groupName, const QString& caption) {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(pageName));
+    auto* layout = new QVBoxLayout(page);
+    auto* group = new QGroupBox(caption, page);
+    group->setObjectName(QLatin1String(groupName));
+    layout->addWidget(group);
+    return {page, layout, group};
+}
+
+// The page's "Ok" and "Отмена" buttons, at the bottom right.
+void AddPageButtons(const TConnectPage& p, QPushButton*& ok, const char* okName,
+                    QPushButton*& cancel, const char* cancelName) {
+    auto* buttons = new QHBoxLayout;
+    ok = MakeButton(okName, QStringLiteral("Ok"), p.Page);
+    cancel = MakeButton(cancelName, QStringLiteral("Отмена"), p.Page);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    p.Layout->addLayout(buttons);
+}
+
 }  // namespace
 
 QString FriendlyPortName(const QString& description, const QString& manufacturer,
@@ -128,11 +157,10 @@ void TForm5::BuildControls() {
     PC_Connect->setObjectName(QStringLiteral("PC_Connect"));
     layout->addWidget(PC_Connect);
 
-    TS_Uart = new QWidget;
-    TS_Uart->setObjectName(QStringLiteral("TS_Uart"));
-    auto* uartPage = new QVBoxLayout(TS_Uart);
-    GB_Uart = new QGroupBox(QStringLiteral("Настройка COM порта:"), TS_Uart);
-    GB_Uart->setObjectName(QStringLiteral("GB_Uart"));
+    const TConnectPage uartPage =
+        MakeConnectPage("TS_Uart", "GB_Uart", QStringLiteral("Настройка COM порта:"));
+    TS_Uart = uartPage.Page;
+    GB_Uart = uartPage.Group;
     auto* uart = new QGridLayout(GB_Uart);
     SelComPort = new TPortComboBox(GB_Uart);
     SelComPort->setObjectName(QStringLiteral("SelComPort"));
@@ -160,21 +188,13 @@ void TForm5::BuildControls() {
         uart->addWidget(MakeLabel(uartRows[row].first, GB_Uart), row, 0);
         uart->addWidget(uartRows[row].second, row, 1);
     }
-    uartPage->addWidget(GB_Uart);
-    auto* uartButtons = new QHBoxLayout;
-    B_UART_Ok = MakeButton("B_UART_Ok", QStringLiteral("Ok"), TS_Uart);
-    B_Cancel_Uart = MakeButton("B_Cancel_Uart", QStringLiteral("Отмена"), TS_Uart);
-    uartButtons->addStretch(1);
-    uartButtons->addWidget(B_UART_Ok);
-    uartButtons->addWidget(B_Cancel_Uart);
-    uartPage->addLayout(uartButtons);
+    AddPageButtons(uartPage, B_UART_Ok, "B_UART_Ok", B_Cancel_Uart, "B_Cancel_Uart");
     PC_Connect->addTab(TS_Uart, QStringLiteral("RS232/RS485/USB"));
 
-    TS_Ethernet = new QWidget;
-    TS_Ethernet->setObjectName(QStringLiteral("TS_Ethernet"));
-    auto* ethernetPage = new QVBoxLayout(TS_Ethernet);
-    GB_Ethernet = new QGroupBox(QStringLiteral("Настройка Ethernet:"), TS_Ethernet);
-    GB_Ethernet->setObjectName(QStringLiteral("GB_Ethernet"));
+    const TConnectPage ethernetPage =
+        MakeConnectPage("TS_Ethernet", "GB_Ethernet", QStringLiteral("Настройка Ethernet:"));
+    TS_Ethernet = ethernetPage.Page;
+    GB_Ethernet = ethernetPage.Group;
     auto* ethernet = new QGridLayout(GB_Ethernet);
     ME_IP = new QLineEdit(GB_Ethernet);
     ME_IP->setObjectName(QStringLiteral("ME_IP"));
@@ -186,15 +206,9 @@ void TForm5::BuildControls() {
     ethernet->addWidget(ME_IP, 0, 1);
     ethernet->addWidget(MakeLabel(QStringLiteral("Порт:"), GB_Ethernet), 1, 0);
     ethernet->addWidget(IP_Port, 1, 1);
-    ethernetPage->addWidget(GB_Ethernet);
-    auto* ethernetButtons = new QHBoxLayout;
-    B_Ethernet_Ok = MakeButton("B_Ethernet_Ok", QStringLiteral("Ok"), TS_Ethernet);
-    B_Cancel_Ethernet = MakeButton("B_Cancel_Ethernet", QStringLiteral("Отмена"), TS_Ethernet);
-    ethernetButtons->addStretch(1);
-    ethernetButtons->addWidget(B_Ethernet_Ok);
-    ethernetButtons->addWidget(B_Cancel_Ethernet);
-    ethernetPage->addLayout(ethernetButtons);
-    ethernetPage->addStretch(1);
+    AddPageButtons(ethernetPage, B_Ethernet_Ok, "B_Ethernet_Ok", B_Cancel_Ethernet,
+                   "B_Cancel_Ethernet");
+    ethernetPage.Layout->addStretch(1);
     PC_Connect->addTab(TS_Ethernet, QStringLiteral("Ethernet"));
 
     TS_Search = new QWidget;

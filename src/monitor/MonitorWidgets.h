@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include "ValueMarkGraph.h"
+
 class QPainter;
 
 // Bar image `index` (0 grey, 1 green, 2 red), StatusBarImageWidth × StatusBarImageHeight.
@@ -20,24 +22,10 @@ void PaintStatusPanel0(QPainter& painter, const QRect& rect, const QString& text
 // Panel 1: the icon at the rectangle's top-left corner.
 void PaintStatusPanel1(QPainter& painter, const QRect& rect);
 
-// The text of a value mark: up to three decimals, "," as separator, no trailing zeros.
-QString DistanceMarkText(double mm);
-
-// Series1: a line graph that can also label every point with its value ("value marks").
-// Marks that would overlap the previous one are left out, so a dense series stays
-// readable.
-class TDistanceGraph : public QCPGraph {
+// Series1: the live distance line, with value marks on request.
+class TDistanceGraph : public TValueMarkGraph {
 public:
-    TDistanceGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
-
-    bool MarksVisible() const { return marksVisible; }
-    void SetMarksVisible(bool on) { marksVisible = on; }
-
-protected:
-    void draw(QCPPainter* painter) override;
-
-private:
-    bool marksVisible = false;
+    using TValueMarkGraph::TValueMarkGraph;
 };
 
 // Sets up the live chart: date-time bottom axis, left axis fixed at 0..1000, right and

@@ -9,18 +9,6 @@
 
 namespace {
 
-// A value mark: the stored value with up to three decimals, "," as separator.
-QString MarkText(double value) {
-    QString text = DecimalFormat.FormatFixed(value, 3);
-    const qsizetype separator = text.indexOf(QChar(DecimalFormat.DecimalSeparator));
-    if (separator < 0) return text;
-    qsizetype end = text.size();
-    while (end > separator && text[end - 1] == u'0') --end;
-    if (end == separator + 1) --end;
-    text.truncate(end);
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
-}
-
 QVector<QCPGraphData> ToGraphData(const std::vector<TChartPoint>& points, std::size_t first) {
     QVector<QCPGraphData> data;
     data.reserve(qsizetype(points.size() - std::min(first, points.size())));
@@ -50,33 +38,6 @@ void TStorageGraph::AppendPoints(const std::vector<TChartPoint>& points, std::si
 }
 
 void TStorageGraph::Clear() { data()->clear(); }
-
-void TStorageGraph::draw(QCPPainter* painter) {
-    QCPGraph::draw(painter);
-    if (!marksVisible || mDataContainer->isEmpty()) return;
-    const QCPRange keys = keyAxis()->range();
-    const QFontMetrics metrics(painter->font());
-    QRectF previous;
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    for (auto it = mDataContainer->findBegin(keys.lower); it != mDataContainer->constEnd(); ++it) {
-        if (it->key > keys.upper) break;
-        if (std::isnan(it->value)) continue;
-        const QString text = MarkText(it->value);
-        const QPointF at = coordsToPixels(it->key, it->value);
-        const qreal w = metrics.horizontalAdvance(text) + 6;
-        const qreal h = metrics.height() + 2;
-        const QRectF box(at.x() - w / 2, at.y() - h - 6, w, h);
-        // A dense window would bury the curve under marks: a mark is drawn only clear of
-        // the one before it, so they stay readable in a row.
-        if (!previous.isNull() && box.left() <= previous.right()) continue;
-        previous = box;
-        painter->setPen(QPen(Qt::black, 1));
-        painter->drawLine(at, QPointF(at.x(), box.bottom()));
-        painter->setBrush(QColor(255, 255, 225));
-        painter->drawRect(box);
-        painter->drawText(box, Qt::AlignCenter, text);
-    }
-}
 
 // ---- TWindowMarker ----
 

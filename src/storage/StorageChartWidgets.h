@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Decimation.h"
+#include "ValueMarkGraph.h"
 
 // Sets an axis to lower..upper. An empty or inverted range (an empty store gives
 // 0..0) becomes lower..lower + 1: the chart cannot draw a zero-width axis.
@@ -20,25 +21,16 @@ void SetAxisRange(QCPAxis* axis, double lower, double upper);
 
 // A storage series: a plain line whose points come from the decimation (NaN values
 // leave gaps), optionally labelled with their values.
-class TStorageGraph : public QCPGraph {
+class TStorageGraph : public TValueMarkGraph {
     Q_OBJECT
 public:
-    TStorageGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+    TStorageGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : TValueMarkGraph(keyAxis, valueAxis) {}
 
     // Replaces all points, in the given order (x never decreases).
     void SetPoints(const std::vector<TChartPoint>& points);
     // Appends points[first ..].
     void AppendPoints(const std::vector<TChartPoint>& points, std::size_t first);
     void Clear();
-
-    bool MarksVisible() const { return marksVisible; }
-    void SetMarksVisible(bool on) { marksVisible = on; }
-
-protected:
-    void draw(QCPPainter* painter) override;
-
-private:
-    bool marksVisible = false;
 };
 
 // Series10: one point drawn as a rectangle 15 px high and 2 × HalfWidth px wide, red

@@ -18,6 +18,7 @@
 
 #include "ComPorts.h"
 #include "ConfigConection.h"
+#include "ConnectDialogDriver.h"
 #include "EmulatorProcess.h"
 #include "Form1.h"
 #include "LinkTestSupport.h"
@@ -38,14 +39,6 @@ T* Control(QWidget* dialog, const char* name) {
 }
 
 // Fills the Ethernet page by control names and presses its "Ok".
-void ChooseTcp(QWidget* d, uint16_t port) {
-    auto* pages = Control<QTabWidget>(d, "PC_Connect");
-    pages->setCurrentWidget(Control<QWidget>(d, "TS_Ethernet"));
-    Control<QLineEdit>(d, "ME_IP")->setText("127.000.000.001");
-    Control<QSpinBox>(d, "IP_Port")->setValue(port);
-    QTest::mouseClick(Control<QPushButton>(d, "B_Ethernet_Ok"), Qt::LeftButton);
-}
-
 void Cancel(QWidget* d) {
     QTest::mouseClick(Control<QPushButton>(d, "B_Cancel_Uart"), Qt::LeftButton);
 }
@@ -79,21 +72,12 @@ protected:
 
     // Presses the connect button; `answer` works the dialog once it is on screen.
     void PressConnect(const std::function<void(QWidget*)>& answer) {
-        QTimer driver;
-        bool answered = false;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (answered || !dialog->isVisible()) return;
-            answered = true;
-            answer(dialog.get());
-        });
-        driver.start(5);
-        QTest::mouseClick(form->TB_Connect, Qt::LeftButton);
-        EXPECT_TRUE(answered);
+        EXPECT_TRUE(::PressConnect(form->TB_Connect, dialog.get(), answer));
     }
 
     void ConnectTcp() {
         ASSERT_TRUE(emu.Start()) << emu.ErrorText().toStdString();
-        PressConnect([&](QWidget* d) { ChooseTcp(d, emu.TcpPort()); });
+        PressConnect([&](QWidget* d) { AnswerTcp(d, emu.TcpPort()); });
         ASSERT_TRUE(form->LinkConnected());
     }
 
@@ -227,7 +211,7 @@ TEST_F(LinkWindow, ClosingOrDestroyingTheWindowWhilePollingNeitherHangsNorCrashe
     ASSERT_TRUE(emu.Start());
     for (bool closeFirst : {true, false}) {
         SCOPED_TRACE(closeFirst ? "closed" : "destroyed");
-        PressConnect([&](QWidget* d) { ChooseTcp(d, emu.TcpPort()); });
+        PressConnect([&](QWidget* d) { AnswerTcp(d, emu.TcpPort()); });
         ASSERT_TRUE(WaitUntil([&] { return Image(0) == 0x0104; }));
         ASSERT_TRUE(form->Opros_Contr->isRunning());
         if (closeFirst) {

@@ -265,10 +265,10 @@ TEST_F(MonitorUi, ValueMarksShowExactlyWhileTicked) {
 }
 
 TEST_F(MonitorUi, MarkTexts) {
-    EXPECT_EQ(DistanceMarkText(50.0), "50");
-    EXPECT_EQ(DistanceMarkText(12.5), "12,5");
-    EXPECT_EQ(DistanceMarkText(0.1234), "0,123");
-    EXPECT_EQ(DistanceMarkText(-0.0001), "0");
+    EXPECT_EQ(ValueMarkText(50.0), "50");
+    EXPECT_EQ(ValueMarkText(12.5), "12,5");
+    EXPECT_EQ(ValueMarkText(0.1234), "0,123");
+    EXPECT_EQ(ValueMarkText(-0.0001), "0");
 }
 
 TEST_F(MonitorUi, ScreenshotWithValues) {

@@ -12,55 +12,17 @@
 #include <optional>
 
 #include "ConfigConection.h"
+#include "ConnectDialogDriver.h"
 #include "EmulatorProcess.h"
 #include "MessageRecorder.h"
 #include "ModBus.h"
 #include "MonitorWidgets.h"
 #include "NumberFormat.h"
+#include "OutsideMaster.h"
 #include "ParamsUiSupport.h"
+#include "WaitUntil.h"
 
 namespace {
-
-// Runs the GUI thread's events (the polling thread's refreshes need them) until `done`.
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return done();
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// A second master on the emulator's port, independent of the program's transport.
-class Master {
-public:
-    explicit Master(uint16_t port) : ctx(modbus_new_tcp("127.0.0.1", port)) {
-        if (ctx && modbus_connect(ctx) != 0) {
-            modbus_free(ctx);
-            ctx = nullptr;
-        }
-    }
-    ~Master() {
-        if (!ctx) return;
-        modbus_close(ctx);
-        modbus_free(ctx);
-    }
-    Master(const Master&) = delete;
-    Master& operator=(const Master&) = delete;
-    std::optional<uint16_t> Read(int reg) {
-        uint16_t w = 0;
-        if (!ctx || modbus_read_registers(ctx, reg, 1, &w) != 1) return std::nullopt;
-        return w;
-    }
-    bool Write(int reg, uint16_t value) {
-        return ctx && modbus_write_register(ctx, reg, value) == 1;
-    }
-
-private:
-    modbus_t* ctx;
-};
 
 template <typename T>
 T* Control(QWidget* parent, const char* name) {
@@ -86,20 +48,8 @@ protected:
     }
     // Connects through the connection dialog's Ethernet page.
     void ConnectTcp() {
-        QTimer driver;
-        bool answered = false;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (answered || !link->isVisible()) return;
-            answered = true;
-            auto* pages = Control<QTabWidget>(link.get(), "PC_Connect");
-            pages->setCurrentWidget(Control<QWidget>(link.get(), "TS_Ethernet"));
-            Control<QLineEdit>(link.get(), "ME_IP")->setText("127.000.000.001");
-            Control<QSpinBox>(link.get(), "IP_Port")->setValue(emu.TcpPort());
-            QTest::mouseClick(Control<QPushButton>(link.get(), "B_Ethernet_Ok"), Qt::LeftButton);
-        });
-        driver.start(5);
-        QTest::mouseClick(form->TB_Connect, Qt::LeftButton);
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(PressConnect(form->TB_Connect, link.get(),
+                                 [&](QWidget* d) { AnswerTcp(d, emu.TcpPort()); }));
         ASSERT_TRUE(form->LinkConnected());
     }
 
@@ -108,7 +58,7 @@ protected:
 };
 
 TEST_F(ParamsUiEmulator, GridDecodesTheSensorsRegistersAndDistanceFollowsRegisterSix) {
-    Master master(emu.TcpPort());
+    OutsideMaster master(emu.TcpPort());
     // Bits above the field of register 23 in the first menu, where only the low four
     // bits are the filter setting.
     ASSERT_TRUE(master.Write(23, 0x0013));
@@ -148,7 +98,7 @@ TEST_F(ParamsUiEmulator, EditsLandOnTheSensor) {
     MessageRecorder messages;
     ConnectTcp();
     ASSERT_TRUE(WaitUntil([&] { return ValueCell(17) == "1,00 кГц"; }));
-    Master master(emu.TcpPort());
+    OutsideMaster master(emu.TcpPort());
 
     EXPECT_TRUE(EditRow(17, [&] {
         Type(InDialog<QLineEdit>("E1"), "12,5");

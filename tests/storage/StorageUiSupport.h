@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ConfigConection.h"
+#include "ConnectDialogDriver.h"
 #include "Decimation.h"
 #include "Form1.h"
 #include "MessageRecorder.h"
@@ -33,22 +34,7 @@
 #include "Paths.h"
 #include "StorageChartPanel.h"
 #include "StorageChartWidgets.h"
-
-// Runs the GUI thread's events until `done` holds or `ms` pass; returns `done()`.
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms) return done();
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-inline void Pump(int ms) {
-    WaitUntil([] { return false; }, ms);
-}
+#include "WaitUntil.h"
 
 // What a series holds, as (x, y) points.
 inline std::vector<TChartPoint> PointsOf(const TStorageGraph* series) {
@@ -147,13 +133,7 @@ protected:
 
     // Connects through the connection dialog's Ethernet page.
     void ConnectTcp(uint16_t port) {
-        PressConnect([port](QWidget* d) {
-            d->findChild<QTabWidget*>("PC_Connect")
-                ->setCurrentWidget(d->findChild<QWidget*>("TS_Ethernet"));
-            d->findChild<QLineEdit*>("ME_IP")->setText("127.000.000.001");
-            d->findChild<QSpinBox*>("IP_Port")->setValue(port);
-            QTest::mouseClick(d->findChild<QPushButton*>("B_Ethernet_Ok"), Qt::LeftButton);
-        });
+        PressConnect([port](QWidget* d) { AnswerTcp(d, port); });
     }
     // Connects through the serial page to COM`com`.
     void ConnectRtu(int com) {
@@ -170,16 +150,7 @@ protected:
         });
     }
     void PressConnect(const std::function<void(QWidget*)>& answer) {
-        QTimer driver;
-        bool answered = false;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (answered || !connection->isVisible()) return;
-            answered = true;
-            answer(connection.get());
-        });
-        driver.start(5);
-        QTest::mouseClick(form->TB_Connect, Qt::LeftButton);
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(::PressConnect(form->TB_Connect, connection.get(), answer));
         ASSERT_TRUE(form->LinkConnected());
     }
     void Disconnect() {

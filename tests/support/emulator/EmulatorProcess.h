@@ -2,11 +2,12 @@
 // Runs sondrel-sensor-sim as a child process for tests that need a sensor on the
 // other end of a real Modbus link (TCP on loopback, RTU on a pty).
 
+#include <sys/types.h>
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
-#include <sys/types.h>
 
 class EmulatorProcess {
 public:
