@@ -265,19 +265,6 @@ TEST(StorageStore, IntakeThreadAgainstReadersAndStop) {
 #define SONDREL_SANITIZED 1
 #endif
 
-#ifndef SONDREL_SANITIZED
-int64_t VmSizeBytes() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    int64_t kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmSize:", 7) == 0) kb = std::atoll(line + 7);
-    std::fclose(f);
-    return kb * 1024;
-}
-#endif
-
 // Record in a child process whose address space cannot hold a full store: the
 // failure is reported, nothing throws or crashes, the store stays usable.
 TEST(StorageStoreDeathTest, FullCapacityRefusedUnderAddressSpaceLimit) {

@@ -5,6 +5,9 @@
 // Counts(s), so every recorded value can be predicted.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "DataStore.h"
@@ -33,3 +36,15 @@ public:
     std::vector<uint16_t> words;
     int64_t written = 0;
 };
+
+// The process's address space in bytes (VmSize), -1 when it cannot be read.
+inline int64_t VmSizeBytes() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    int64_t kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmSize:", 7) == 0) kb = std::atoll(line + 7);
+    std::fclose(f);
+    return kb * 1024;
+}

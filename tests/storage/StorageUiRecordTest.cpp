@@ -16,6 +16,7 @@
 #include "ModBus.h"
 #include "SampleSignal.h"
 #include "StorageFiles.h"
+#include "StorageTestSupport.h"
 #include "StorageUiSupport.h"
 
 namespace {
@@ -35,17 +36,6 @@ int64_t FirstWrongValue(const TDataStore& store) {
         if (std::memcmp(&store.D()[i], &want, 4) != 0) return i;
     }
     return -1;
-}
-
-int64_t VmSizeBytes() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    int64_t kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmSize:", 7) == 0) kb = std::atoll(line + 7);
-    std::fclose(f);
-    return kb * 1024;
 }
 
 class StorageUiRecord : public StorageWindow {

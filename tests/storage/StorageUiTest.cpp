@@ -450,10 +450,14 @@ TEST_F(StorageUi, DetailGesturesZoomUndoPanJumpAndReadOut) {
 
     // Read-out: axis values under the mouse. The wheel's replot is still queued and will
     // lay the axes out anew (the width of the tick labels moves the axis rect); done
-    // first, the read-out and the expectation see one layout.
+    // first, the read-out and the expectation see one layout. The move is delivered
+    // directly: with the event loop running, the pointer of another program on the
+    // same display could move over the chart and write its own read-out.
     charts->DS_DinamicChart->replot(QCustomPlot::rpImmediateRefresh);
     const QPoint at(333, charts->DS_DinamicChart->height() / 3);
-    QTest::mouseMove(charts->DS_DinamicChart, at);
+    QMouseEvent move(QEvent::MouseMove, at, charts->DS_DinamicChart->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(charts->DS_DinamicChart, &move);
     EXPECT_EQ(
         charts->P_DS_Info1->text(),
         ReadoutText(DetailCoord(at.x()), charts->DS_DinamicChart->yAxis->pixelToCoord(at.y())));
