@@ -161,8 +161,11 @@ TEST_F(StorageUiRecord, FullStoreEndsTheRecordingAndShowsTheWholeRecord) {
     ASSERT_EQ(PollMode(), pmStorage);
     ASSERT_TRUE(WaitUntil([&] { return form->BB_DS_Record->isEnabled(); }, 10000));
     EXPECT_EQ(PollMode(), pmMonitor);
-    EXPECT_EQ(Store().StoreCount(), capacity);
-    EXPECT_EQ(Store().AllocatedValues(), std::size_t(capacity));
+    // The recording ends once fewer than two places are left: the last read decides
+    // whether it filled them.
+    EXPECT_GE(Store().StoreCount(), capacity - TDataStore::CapacityReserve);
+    EXPECT_LE(Store().StoreCount(), capacity);
+    EXPECT_EQ(Store().AllocatedValues(), std::size_t(Store().StoreCount()));
     EXPECT_EQ(FirstWrongValue(Store()), -1);
     ExpectWholeRecordShown();
     // The polling goes back to monitoring: the distance keeps coming.
