@@ -249,7 +249,10 @@ TEST_F(LinkPoll, ABlockTurnSendsQueuedWritesRightBeforeItsRead) {
     ASSERT_TRUE(QueueWrite(state, 16, CmdResetBuffering));
     state.PollMode = pmStorage;  // no monitor turn ever runs
     StartTcp();
-    ASSERT_TRUE(WaitUntil([&] { return got.load(); }));
+    const bool read = WaitUntil([&] { return got.load(); });
+    // The intake refers to this test's locals.
+    ASSERT_TRUE(StopPolling(*thread, state));
+    ASSERT_TRUE(read);
     EXPECT_EQ(state.Writes.WriteMask(), 0);
     ASSERT_EQ(first.size(), std::size_t(TOprosContr::BlockRegs));
     const uint16_t written = first[sensorsim::RegRingWritePosition];
