@@ -1,17 +1,18 @@
 #include "EmulatorProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <poll.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -86,8 +87,12 @@ bool EmulatorProcess::Start(const QStringList& args) {
     if (pipe2(out, O_CLOEXEC) != 0) return Fail("pipe: " + QString::fromLocal8Bit(strerror(errno)));
     // A file, not a pipe, for standard error: nobody drains it between calls.
     const int errFd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t parent = getpid();
     pid = fork();
     if (pid == 0) {
+        // A test that crashes leaves no emulator behind: it goes with the test.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
         dup2(out[1], STDOUT_FILENO);
         if (errFd >= 0) dup2(errFd, STDERR_FILENO);
         execv(program.c_str(), argv.data());
