@@ -260,6 +260,8 @@ void TForm5::ME_IPChange() {
     ME_IP->setCursorPosition(caret);
 }
 
+TForm5::~TForm5() { SelComPort->disconnect(this); }
+
 void TForm5::SelComPortDropDown() { CreateComportList(); }
 
 void TForm5::SelComPortCloseUp() {

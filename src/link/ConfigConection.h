@@ -43,6 +43,9 @@ class TForm5 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm5(QWidget* parent = nullptr);
+    // The port list closes its popup while the dialog's children are destroyed; its
+    // signal must not reach a dialog that is no longer whole.
+    ~TForm5() override;
 
     // Result of the last button pressed: 1 serial link, 2 Ethernet link, 0 cancelled.
     uint8_t StatConnect = 0;
