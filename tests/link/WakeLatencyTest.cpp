@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "WakeLatency.h"
@@ -25,23 +26,35 @@ std::optional<int32_t> GrantedLatency() {
     return ok ? std::optional(value) : std::nullopt;
 }
 
+// Whether this process has the device open: the request lasts exactly that long. Other
+// programs (tests running alongside) may hold requests of their own, so the latency the
+// kernel grants says only that some request is held.
+bool DeviceOpenHere() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) == Device) return true;
+    }
+    return false;
+}
+
 TEST(WakeLatency, HeldUntilReleasedWhereTheSystemAllowsIt) {
     if (access(Device, W_OK) != 0) GTEST_SKIP() << Device << " is not writable here";
-    const std::optional<int32_t> before = GrantedLatency();
-    ASSERT_TRUE(before.has_value());
     {
         TWakeLatencyRequest request;
+        EXPECT_FALSE(DeviceOpenHere());
         ASSERT_TRUE(request.Hold());
         EXPECT_TRUE(request.Held());
         EXPECT_TRUE(request.Hold());  // a second Hold keeps the one request
+        EXPECT_TRUE(DeviceOpenHere());
         EXPECT_EQ(GrantedLatency(), 0);
         request.Release();
         EXPECT_FALSE(request.Held());
-        EXPECT_EQ(GrantedLatency(), before);
+        EXPECT_FALSE(DeviceOpenHere());
         ASSERT_TRUE(request.Hold());
+        EXPECT_TRUE(DeviceOpenHere());
     }
     // The destructor gives it back too.
-    EXPECT_EQ(GrantedLatency(), before);
+    EXPECT_FALSE(DeviceOpenHere());
 }
 
 TEST(WakeLatency, RefusedQuietlyToAnUnprivilegedUser) {
