@@ -217,9 +217,9 @@ int main(int argc, char** argv) {
     // The store holds StoreCapacity values: faster rates would fill it before the end.
     const double maxRate = TDataStore::StoreCapacity / seconds;
     std::printf(
-        "sustained recording over TCP, live drawing on, %.0f s per rate (store "
+        "sustained recording over TCP, live drawing %s, %.0f s per rate (store "
         "limit %.0f Hz)\n",
-        seconds, maxRate);
+        Drawing ? "on" : "off", seconds, maxRate);
     double best = 0;
     if (!rates.empty()) {
         for (double r : rates) {
