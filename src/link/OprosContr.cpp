@@ -99,13 +99,16 @@ void TOprosContr::run() {
     // Held through the block turns of a recording, where every read must come in time.
     TWakeLatencyRequest fastWake;
     for (;;) {
+        bool leave;
         {
             std::lock_guard guard(runLock);
-            if (stopRequested.load()) {
-                leaving = true;
-                HandOver(&runEdge);
-                return;
-            }
+            leave = stopRequested.load();
+            if (leave) leaving = true;
+        }
+        if (leave) {
+            // The last thing this thread does, the unlock above included.
+            HandOver(&runEdge);
+            return;
         }
         if (state.PollMode.load() == pmMonitor)
             fastWake.Release();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TsanOptions.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
