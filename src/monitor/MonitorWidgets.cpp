@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "ChartSetup.h"
 #include "NumberFormat.h"
 #include "StatusLine.h"
 
@@ -77,18 +78,8 @@ void PaintStatusPanel1(QPainter& painter, const QRect& rect) {
 TDistanceGraph* SetupDistanceChart(QCustomPlot* chart) {
     auto* series = new TDistanceGraph(chart->xAxis, chart->yAxis);
     series->setName(QStringLiteral("Расстояние"));
-    series->setPen(QPen(QColor(255, 0, 0), 2));
-    series->setLineStyle(QCPGraph::lsLine);
-    // Only the extreme points of each screen column are drawn.
-    series->setAdaptiveSampling(true);
-    series->setSelectable(QCP::stNone);
-
-    chart->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
-    chart->setNotAntialiasedElements(QCP::aeAll);
-    chart->setInteractions(QCP::Interactions());
-    chart->legend->setVisible(false);
-    chart->xAxis2->setVisible(false);
-    chart->yAxis2->setVisible(false);
+    SetupLineSeries(series, QPen(QColor(255, 0, 0), 2));
+    SetupFastChart(chart);
 
     QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
     ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss.zzz"));

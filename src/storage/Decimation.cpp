@@ -11,12 +11,7 @@ namespace {
 // Window bounds come from truncated axis values; keeping them within 2^52 keeps
 // every product below (margin × step, k × step) far inside 64 bits.
 constexpr int64_t BoundLimit = int64_t(1) << 52;
-// The searches of a pair start from these, so a pair's extreme never lies beyond them.
-constexpr float StartMin = 999999.0f;
-constexpr float StartMax = -999999.0f;
 constexpr double Gap = std::numeric_limits<double>::quiet_NaN();
-
-inline bool Finite(float x) { return std::fabs(x) < std::numeric_limits<float>::infinity(); }
 
 struct TLayout {
     int64_t Start;
@@ -58,7 +53,7 @@ void FillSamples(std::vector<TChartPoint>& series, const float* values, int64_t 
         const int64_t i = start + k;
         if (i >= length) break;
         const float y = values[i];
-        series.push_back({double(i), Finite(y) ? double(y) : Gap});
+        series.push_back({double(i), IsFiniteValue(y) ? double(y) : Gap});
     }
 }
 
@@ -82,12 +77,12 @@ void FillDecimatedPlain(std::vector<TChartPoint>& series, const float* values, i
         const int64_t lo = layout.Start + k * layout.Step;
         const int64_t hi = lo + layout.Step;
         if (hi >= length) break;
-        float mn = StartMin, mx = StartMax;
+        float mn = SearchStartMin, mx = SearchStartMax;
         int64_t minIndex = lo, maxIndex = lo;
         bool anyFinite = false;
         for (int64_t i = lo; i <= hi; ++i) {
             const float x = values[i];
-            if (!Finite(x)) continue;
+            if (!IsFiniteValue(x)) continue;
             anyFinite = true;
             if (x < mn) {
                 mn = x;
@@ -128,8 +123,8 @@ void FillDecimated(std::vector<TChartPoint>& series, const TStoreView& view, int
         }
         // The plain search starts from the two start values at index lo: an extreme
         // that does not pass its start value leaves it there.
-        const bool minPasses = x.Min<StartMin, maxPasses = x.Max> StartMax;
-        AppendPair(series, lo, hi, minPasses ? x.Min : StartMin, minPasses ? x.MinIndex : lo,
-                   maxPasses ? x.Max : StartMax, maxPasses ? x.MaxIndex : lo);
+        const bool minPasses = x.Min<SearchStartMin, maxPasses = x.Max> SearchStartMax;
+        AppendPair(series, lo, hi, minPasses ? x.Min : SearchStartMin, minPasses ? x.MinIndex : lo,
+                   maxPasses ? x.Max : SearchStartMax, maxPasses ? x.MaxIndex : lo);
     }
 }

@@ -11,15 +11,13 @@ namespace {
 
 constexpr float Inf = std::numeric_limits<float>::infinity();
 
-inline bool Finite(float x) { return std::fabs(x) < Inf; }  // false for NaN too
-
 // Minimum and maximum of the finite values only; +inf / -inf when there are none.
 void FiniteMinMaxScalar(const float* v, int64_t from, int64_t to, float& mn, float& mx) {
     mn = Inf;
     mx = -Inf;
     for (int64_t i = from; i < to; ++i) {
         const float x = v[i];
-        if (!Finite(x)) continue;
+        if (!IsFiniteValue(x)) continue;
         mn = std::min(mn, x);
         mx = std::max(mx, x);
     }

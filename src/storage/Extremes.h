@@ -10,10 +10,19 @@
 // without any finite value has no extremes. The plain decimation, the fast one, the
 // live drawing and the WAV export all follow this rule.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "PageArray.h"
+
+// Whether a stored value takes part in minima and maxima: false for NaN and infinities.
+inline bool IsFiniteValue(float x) { return std::fabs(x) < std::numeric_limits<float>::infinity(); }
+
+// Where the program's own minimum and maximum searches start (the decimation pairs, the
+// live drawing's groups, the WAV scale): an extreme that does not pass them stays there.
+inline constexpr float SearchStartMin = 999999.0f;
+inline constexpr float SearchStartMax = -999999.0f;
 
 struct TExtremes {
     // +inf / -inf (with index -1) when the range holds no finite value.

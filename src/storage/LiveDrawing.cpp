@@ -5,10 +5,9 @@
 #include <limits>
 
 #include "ChartMath.h"
+#include "Extremes.h"
 
 namespace {
-
-inline bool Finite(float x) { return std::fabs(x) < std::numeric_limits<float>::infinity(); }
 
 // Walks D[from] .. D[last] in groups of `group`; after the last value of each complete
 // group, at index j, appends (j - group / 2, first extreme) and (j, second extreme),
@@ -22,13 +21,13 @@ void WalkGroups(TLiveSeries& s, const float* D, int64_t from, int64_t last, int 
     int n = 0;
     for (int64_t i = from; i <= last; ++i) {
         if (n == 0) {
-            mn = 999999.0f;
-            mx = -999999.0f;
+            mn = SearchStartMin;
+            mx = SearchStartMax;
             minIndex = maxIndex = i;
             anyFinite = false;
         }
         const float v = D[i];
-        if (Finite(v)) {
+        if (IsFiniteValue(v)) {
             anyFinite = true;
             if (v < mn) {
                 mn = v;

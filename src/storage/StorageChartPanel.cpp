@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ChartSetup.h"
 #include "StorageChartWidgets.h"
 
 namespace {
@@ -16,26 +17,18 @@ namespace {
 constexpr char TagProperty[] = "Tag";
 
 void SetupDetailChart(TDetailChart* chart) {
-    chart->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
-    chart->setNotAntialiasedElements(QCP::aeAll);
-    chart->legend->setVisible(false);
-    chart->xAxis2->setVisible(false);
-    chart->yAxis2->setVisible(false);
+    SetupFastChart(chart);
     // Sample indices, never in exponent form.
     chart->xAxis->setNumberFormat(QStringLiteral("f"));
     chart->xAxis->setNumberPrecision(0);
 }
 
 void SetupOverviewChart(TOverviewChart* chart) {
-    chart->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
-    chart->setNotAntialiasedElements(QCP::aeAll);
-    chart->legend->setVisible(false);
+    SetupFastChart(chart);
     chart->setBackground(QColor(32, 32, 36));
     chart->axisRect()->setMinimumMargins(QMargins(0, 0, 0, 0));
     chart->axisRect()->setAutoMargins(QCP::msBottom);
     chart->axisRect()->setMargins(QMargins(2, 2, 2, 0));
-    chart->xAxis2->setVisible(false);
-    chart->yAxis2->setVisible(false);
     chart->yAxis->setVisible(false);
     QCPAxis* x = chart->xAxis;
     x->setBasePen(Qt::NoPen);
@@ -55,11 +48,7 @@ TStorageGraph* MakeSeries(QCustomPlot* chart, const char* name, const QPen& pen)
     auto* series = new TStorageGraph(chart->xAxis, chart->yAxis);
     series->setObjectName(QLatin1String(name));
     series->setName(QLatin1String(name));
-    series->setPen(pen);
-    series->setLineStyle(QCPGraph::lsLine);
-    // Only the extreme points of each screen column are drawn.
-    series->setAdaptiveSampling(true);
-    series->setSelectable(QCP::stNone);
+    SetupLineSeries(series, pen);
     return series;
 }
 
@@ -230,6 +219,11 @@ void TStorageChartPanel::UpdateWindowMarker(int64_t from, int64_t to) {
     DS_StaticChart->replot(QCustomPlot::rpQueuedReplot);
 }
 
+void TStorageChartPanel::MarkDetailWindow() {
+    const TIndexRange r = DetailRange(DetailMin(), DetailMax());
+    UpdateWindowMarker(r.From, r.To);
+}
+
 void TStorageChartPanel::ShowWholeRecord() {
     const int64_t count = StoreLength();
     HideMarker();
@@ -328,8 +322,7 @@ void TStorageChartPanel::DS_StaticChartMouseDown(Qt::MouseButton button, QPoint 
 void TStorageChartPanel::DS_StaticChartResize() {
     if (IsRecording()) return;
     HideMarker();
-    const TIndexRange r = DetailRange(DetailMin(), DetailMax());
-    UpdateWindowMarker(r.From, r.To);
+    MarkDetailWindow();
 }
 
 bool TStorageChartPanel::SetValueLimit(bool maximum, double value) {
@@ -348,8 +341,7 @@ void TStorageChartPanel::CB_Auto_MinMax_DS_DinamicChartClick() {
     } else if (SetValueLimit(true, LimitValue(E_Max_DS_DinamicChart->text()))) {
         SetValueLimit(false, LimitValue(E_Min_DS_DinamicChart->text()));
     }
-    const TIndexRange r = DetailRange(DetailMin(), DetailMax());
-    UpdateWindowMarker(r.From, r.To);
+    MarkDetailWindow();
 }
 
 void TStorageChartPanel::E_MinMax_DS_DinamicChartChange(QLineEdit* edit) {
@@ -364,8 +356,7 @@ void TStorageChartPanel::E_MinMax_DS_DinamicChartChange(QLineEdit* edit) {
     if (!e.SetAxes) return;
     HideMarker();
     if (!SetValueLimit(tag == 1, e.Value)) return;
-    const TIndexRange r = DetailRange(DetailMin(), DetailMax());
-    UpdateWindowMarker(r.From, r.To);
+    MarkDetailWindow();
 }
 
 void TStorageChartPanel::CB_SD_LegendClick() {

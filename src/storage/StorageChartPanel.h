@@ -53,6 +53,8 @@ public:
     void FillDecimated(TStorageGraph* series, int64_t from, int64_t to);
     // Places the marker over from..to on the overview and shows it.
     void UpdateWindowMarker(int64_t from, int64_t to);
+    // The marker over the detail chart's current window.
+    void MarkDetailWindow();
     void HideMarker();
 
     // After Stop or Open: both series refilled over the whole record, both bottom axes

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Extremes.h"
 #include "MMWaveUtils.h"
 #include "StorageFiles.h"
 
@@ -9,8 +10,6 @@ namespace {
 
 constexpr uint32_t WavRate = 10000;
 constexpr int SamplesPerBlock = 10000;  // 20000 bytes per WriteBlock
-
-inline bool Finite(float x) { return std::fabs(x) < HUGE_VALF; }
 
 struct TWavScale {
     float Mean = 0;
@@ -26,10 +25,10 @@ TWavScale ComputeScale(const float* values, int64_t n) {
     if (last < 0) return s;
     double sum = 0;
     int64_t finite = 0;
-    float mn = 999999.0f, mx = -999999.0f;  // the searches' start values
+    float mn = SearchStartMin, mx = SearchStartMax;
     for (int64_t i = 0; i <= last; ++i) {
         const float v = values[i];
-        if (!Finite(v)) continue;
+        if (!IsFiniteValue(v)) continue;
         sum += v;
         ++finite;
         mn = std::min(mn, v);
@@ -45,7 +44,7 @@ TWavScale ComputeScale(const float* values, int64_t n) {
 // Truncated toward zero and clamped to ±32767 (never -32768). A non-finite value,
 // and anything that is not a number (an overflowing scale), is silence.
 int16_t Sample(const TWavScale& s, float v) {
-    if (s.Silent || !Finite(v)) return 0;
+    if (s.Silent || !IsFiniteValue(v)) return 0;
     const double x = double(s.Scale) * (double(v) - double(s.Mean));
     if (std::isnan(x)) return 0;
     if (x >= 32767.0) return 32767;
