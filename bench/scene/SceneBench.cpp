@@ -123,6 +123,5 @@ int main(int argc, char** argv) {
         "frames; goal <= 500 ms\n",
         frames[frames.size() / 2], frames.front(), frames.back(), frames.size());
     std::printf("the same frame with the model unlit: median %.0f ms\n", unlit[unlit.size() / 2]);
-    scene.grabFramebuffer().save(QStringLiteral("/tmp/scene_bench.png"));
     return 0;
 }

@@ -10,12 +10,12 @@
 #include <QToolButton>
 
 #include "AboutBox.h"
-#include "CaseObjects3D.h"
 #include "CaptionPanel.h"
+#include "CaseObjects3D.h"
 #include "Messages.h"
 #include "PageControl.h"
-#include "RepaintThrottle.h"
 #include "Paths.h"
+#include "RepaintThrottle.h"
 #include "StatusPanels.h"
 
 TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QMainWindow(parent) {
@@ -166,11 +166,7 @@ void TForm1::FillStyleList() {
     CB_Styles->setCurrentIndex(0);  // "Windows"
 }
 
-bool TForm1::QueueWrite(uint16_t reg, uint16_t val) {
-    if (PollState.Writes.Add(reg, val)) return true;
-    ShowPlainMessage(QStringLiteral("Нет доступа"));
-    return false;
-}
+bool TForm1::QueueWrite(uint16_t reg, uint16_t val) { return ::QueueWrite(PollState, reg, val); }
 
 void TForm1::CB_StylesChange() {
     const int index = CB_Styles->currentIndex();

@@ -13,6 +13,7 @@
 #include "Global.h"
 #include "OprosContr.h"
 #include "PollState.h"
+#include "RegView.h"
 #include "StyleList.h"
 
 class QBoxLayout;
@@ -247,6 +248,8 @@ public:
     void TB_ConnectClick();
     // Whether the connect button offers "Отключить".
     bool LinkConnected() const;
+    // The register image as the GUI reads it: one word at a time.
+    TRegView RegImageView() const;
     // Stops the polling thread, pumping events while it waits; true when it stopped.
     bool StopPolling();
     // Queues a write and waits until the polling thread has taken it (about a second at

@@ -273,7 +273,9 @@ void TForm1::BuildDataStorageTab(QBoxLayout* tabLayout, QBoxLayout* viewLayout) 
     if (auto* params = qobject_cast<QBoxLayout*>(GB_DS_Params->layout()))
         params->insertWidget(0, L_Fdiscr);
     PB2 = Named(new QProgressBar(TabSheet_DataStorage), "PB2");
-    PB2->setRange(0, 0);
+    // A range of 0..0 would show a busy animation (and repaint all the time) while idle.
+    PB2->setRange(0, 1);
+    PB2->setValue(0);
     PB2->setTextVisible(false);
     column->addWidget(PB2);
     column->addStretch(1);

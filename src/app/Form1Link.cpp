@@ -8,6 +8,7 @@
 #include "ConfigConection.h"
 #include "Form1.h"
 #include "ModBus.h"
+#include "StatusLine.h"
 
 void TForm1::CreateOprosContr() {
     Opros_Contr = std::make_unique<TOprosContr>(PollState);
@@ -18,7 +19,7 @@ void TForm1::CreateOprosContr() {
     connect(TB_Connect, &QToolButton::clicked, this, [this] { TB_ConnectClick(); });
 }
 
-bool TForm1::LinkConnected() const { return TB_Connect->text() == MsgStr[1]; }
+bool TForm1::LinkConnected() const { return IsConnectedCaption(TB_Connect->text()); }
 
 void TForm1::ShowConnectButton(bool connected) {
     const QString& caption = MsgStr[connected ? 1 : 0];
@@ -49,18 +50,8 @@ void TForm1::ConnectLink() {
     if (choice != lkSerial && choice != lkTcp) return;
 
     const TLinkTarget target{Form5->ComPort, Form5->USB_PortSelect, Form5->IP, Form5->Port};
-    const TComPort& c = target.ComPort;
-    // What the open calls report is not examined: a dead link shows as failed turns.
-    ClosePort(c.Port);
-    if (choice == lkSerial) {
-        if (target.USB_PortSelect)
-            OpenPort(c.Port, TOprosContr::UsbBaudRate, 0, 0, TOprosContr::ConnectTimeoutMs);
-        else
-            OpenPort(c.Port, uint32_t(c.Speed), c.Parity, c.StopBits, c.TimeOut);
-    } else {
-        const std::u16string ip = target.IP.toStdU16String();
-        TCP_Connect(ip.c_str(), target.Port, TOprosContr::ConnectTimeoutMs);
-    }
+    ClosePort(target.ComPort.Port);
+    OpenLink(target, uint8_t(choice), TOprosContr::ConnectTimeoutMs);
     PollState.LinkKind = uint8_t(choice);
 
     ShowConnectButton(true);

@@ -83,10 +83,14 @@ void TForm1::ConnectParamsMonitorHandlers() {
                               const QRect& rect) { SB1DrawPanel(bar, panel, painter, rect); };
 }
 
+TRegView TForm1::RegImageView() const {
+    return TRegView(PollState.RegImage.get(), TPollState::RegImageWords);
+}
+
 void TForm1::RefreshDistanceView() {
     // Each word is read once: while a storage or scan turn fills the image, one refresh
     // may combine words of two reads, but never a torn word.
-    const TRegView image(PollState.RegImage.get(), TPollState::RegImageWords);
+    const TRegView image = RegImageView();
     const auto word = [&image](std::size_t adr) { return image.Read(adr).value_or(0); };
     const TDistanceInputs in{word(0), word(4), word(5), word(6), PollState.DistScale.load()};
     const TDistanceRefresh refresh = ComputeDistanceRefresh(in);
@@ -100,9 +104,9 @@ void TForm1::RefreshDistanceView() {
 }
 
 void TForm1::UpdateStatusLine() {
-    const TRegView image(PollState.RegImage.get(), TPollState::RegImageWords);
+    const TRegView image = RegImageView();
     TStatusInputs in;
-    in.Connected = IsConnectedCaption(TB_Connect->text());
+    in.Connected = LinkConnected();
     in.LinkOk = PollState.LinkOk.load();
     in.TurnDone = PollState.TurnDone.load();
     in.ErrCount = int32_t(PollState.ErrCount.load());

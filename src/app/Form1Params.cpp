@@ -21,10 +21,6 @@ void SettleLayouts(QWidget* widget) {
         if (w->layout()) w->layout()->activate();
 }
 
-TRegView ImageView(const TPollState& state) {
-    return TRegView(state.RegImage.get(), TPollState::RegImageWords);
-}
-
 }  // namespace
 
 void TForm1::FillMenuSel() {
@@ -67,7 +63,7 @@ void TForm1::FillParamGrid(int menuIndex) {
 void TForm1::ShowParamValues(int menuIndex) {
     // The header row is not one of the table's rows, so it is added to the count.
     const std::optional<QStringList> texts =
-        ParamValueTexts(MasMenuPar, menuIndex, SG1->rowCount() + 1, ImageView(PollState));
+        ParamValueTexts(MasMenuPar, menuIndex, SG1->rowCount() + 1, RegImageView());
     if (!texts) return;
     for (int r = 0; r < texts->size(); ++r) {
         QTableWidgetItem* item = SG1->item(r, 3);
@@ -85,8 +81,7 @@ void TForm1::SG1DblClick() {
     const int row = SG1->currentRow();
     const QTableWidgetItem* registerCell = row >= 0 ? SG1->item(row, 1) : nullptr;
     if (!registerCell) return;
-    const std::optional<uint16_t> word =
-        CurrentWordForCell(registerCell->text(), ImageView(PollState));
+    const std::optional<uint16_t> word = CurrentWordForCell(registerCell->text(), RegImageView());
     if (!word) return;
     if (!Form4->EditParam(MasMenuPar, CB_MenuSel, SG1, *word)) return;
     // The unlock command goes first; when the queue refuses a write, the ones after it

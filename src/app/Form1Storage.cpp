@@ -205,7 +205,8 @@ namespace {
 
 TFileProgress ProgressOf(QProgressBar* bar) {
     TFileProgress p;
-    p.SetMax = [bar](int64_t n) { bar->setMaximum(int(std::clamp<int64_t>(n, 0, INT_MAX))); };
+    // At least 1: a maximum of 0 is the bar's busy animation.
+    p.SetMax = [bar](int64_t n) { bar->setMaximum(int(std::clamp<int64_t>(n, 1, INT_MAX))); };
     // The transfers run on this thread: the bar is painted at once, not by the event
     // loop, which must not run while the store is being replaced.
     p.SetPosition = [bar](int64_t i) {

@@ -12,7 +12,7 @@ QString ValueMarkText(double value) {
     while (end > separator && text[end - 1] == u'0') --end;
     if (end == separator + 1) --end;
     text.truncate(end);
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+    return text;
 }
 
 void TValueMarkGraph::draw(QCPPainter* painter) {

@@ -5,7 +5,7 @@
 #include <qcustomplot.h>
 
 // A mark's text: the value with up to three decimals, "," as separator, trailing zeros
-// dropped ("12,5", "50", never "-0").
+// dropped ("12,5", "50"; a value that rounds to zero is "0").
 QString ValueMarkText(double value);
 
 class TValueMarkGraph : public QCPGraph {

@@ -49,12 +49,6 @@ int BlockNumber(const QString& name) {
     return 0;
 }
 
-// Resolves links so that /dev/serial/by-id/... and /dev/ttyUSB0 compare equal.
-QString Canonical(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
 bool ReadsAsZero(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return false;
@@ -62,6 +56,11 @@ bool ReadsAsZero(const QString& file) {
 }
 
 }  // namespace
+
+QString CanonicalDevicePath(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
 
 QString ComLinkDir() { return ConfigDir() + QStringLiteral("ports/"); }
 
@@ -80,7 +79,7 @@ QString ComPortDevice(uint8_t n) {
 
 uint8_t ComPortNumber(const QString& device) {
     if (device.isEmpty()) return 0;
-    const QString wanted = Canonical(device);
+    const QString wanted = CanonicalDevicePath(device);
     const QDir linkDir(ComLinkDir());
     const QStringList links = linkDir.entryList({QStringLiteral("COM*")},
                                                 QDir::System | QDir::Files | QDir::NoDotAndDotDot);
@@ -92,7 +91,7 @@ uint8_t ComPortNumber(const QString& device) {
         const int n = m.captured(1).toInt();
         if (n > 255) continue;
         const QString target = LinkTarget(linkDir.filePath(name));
-        if (target.isEmpty() || Canonical(target) != wanted) continue;
+        if (target.isEmpty() || CanonicalDevicePath(target) != wanted) continue;
         if (best == 0 || n < best) best = n;
     }
     if (best != 0) return static_cast<uint8_t>(best);
@@ -111,7 +110,7 @@ QList<ComPortEntry> ListComPorts(const QString& sysClassTty) {
         const QString target = LinkTarget(LinkPath(n));
         if (target.isEmpty() || !QFileInfo::exists(target)) continue;
         ports.append({static_cast<uint8_t>(n), target});
-        linked.append(Canonical(target));
+        linked.append(CanonicalDevicePath(target));
     }
 
     const QDir sys(sysClassTty);
@@ -126,7 +125,7 @@ QList<ComPortEntry> ListComPorts(const QString& sysClassTty) {
             continue;
         if (!LinkTarget(LinkPath(n)).isEmpty()) continue;  // the number belongs to a link
         const QString device = QStringLiteral("/dev/") + name;
-        if (linked.contains(Canonical(device))) continue;
+        if (linked.contains(CanonicalDevicePath(device))) continue;
         ports.append({static_cast<uint8_t>(n), device});
     }
     std::sort(ports.begin(), ports.end(),

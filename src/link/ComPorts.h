@@ -25,6 +25,10 @@ struct ComPortEntry {
 // The folder of the COM<n> links: ConfigDir() + "ports/".
 QString ComLinkDir();
 
+// A device path with its links resolved, so that /dev/serial/by-id/... and /dev/ttyUSB0
+// compare equal; the cleaned path itself when it does not resolve.
+QString CanonicalDevicePath(const QString& path);
+
 // Device path for COMn (a link's target, made absolute; or the block device); empty when
 // n has none.
 QString ComPortDevice(uint8_t n);

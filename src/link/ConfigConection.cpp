@@ -24,12 +24,6 @@ namespace {
 
 const QString SelectComItem = QStringLiteral("Select COM");
 
-// Resolves links, so that a COM link and the serial layer's device path compare equal.
-QString CanonicalDevice(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
-}
-
 // A file whose words the controls cannot show is as good as damaged.
 bool WordsUsable(const TConnectionWords& w) {
     if (w[cwSpeedIndex] >= SpeedList.size() || w[cwParity] >= ParityList.size() ||
@@ -103,10 +97,10 @@ QStringList SystemFriendlyPortNames() {
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     QStringList names;
     for (const ComPortEntry& port : ListComPorts()) {
-        const QString device = CanonicalDevice(port.Device);
+        const QString device = CanonicalDevicePath(port.Device);
         QString description, manufacturer;
         for (const QSerialPortInfo& info : infos) {
-            if (CanonicalDevice(info.systemLocation()) != device) continue;
+            if (CanonicalDevicePath(info.systemLocation()) != device) continue;
             description = info.description();
             manufacturer = info.manufacturer();
             break;

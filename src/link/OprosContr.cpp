@@ -88,12 +88,6 @@ void TOprosContr::Start() {
 
 void TOprosContr::Stop() { stopRequested = true; }
 
-bool TOprosContr::Stopped() {
-    if (isRunning()) return false;
-    TakeOver(&runEdge);
-    return true;
-}
-
 void TOprosContr::run() {
     grantedNice = RaiseOwnPriority();
     // Held through the block turns of a recording, where every read must come in time.
@@ -228,25 +222,31 @@ void TOprosContr::RecoverLink(const TLinkTarget& t) {
     // A disconnect that did not wait for this turn closes the link after it; reopening
     // it here would leave it open behind the user's back.
     if (stopRequested.load()) return;
-    switch (state.LinkKind.load()) {
-        case lkTcp: {
+    const uint8_t kind = state.LinkKind.load();
+    switch (kind) {
+        case lkTcp:
             TCP_Disconnect();
-            const std::u16string ip = t.IP.toStdU16String();
-            TCP_Connect(ip.c_str(), t.Port, ConnectTimeoutMs);
             break;
-        }
-        case lkSerial: {
-            const TComPort& c = t.ComPort;
-            ClosePort(c.Port);
-            // Unlike the connect (1000 ms), the reopen keeps the configured timeout.
-            if (t.USB_PortSelect)
-                OpenPort(c.Port, UsbBaudRate, 0, 0, c.TimeOut);
-            else
-                OpenPort(c.Port, uint32_t(c.Speed), c.Parity, c.StopBits, c.TimeOut);
+        case lkSerial:
+            ClosePort(t.ComPort.Port);
             break;
-        }
         default:
-            break;
+            return;
+    }
+    // Unlike the connect (1000 ms), the reopen keeps the configured timeout.
+    OpenLink(t, kind, t.ComPort.TimeOut);
+}
+
+void OpenLink(const TLinkTarget& t, uint8_t kind, uint16_t usbTimeoutMs) {
+    const TComPort& c = t.ComPort;
+    if (kind == lkSerial) {
+        if (t.USB_PortSelect)
+            OpenPort(c.Port, TOprosContr::UsbBaudRate, 0, 0, usbTimeoutMs);
+        else
+            OpenPort(c.Port, uint32_t(c.Speed), c.Parity, c.StopBits, c.TimeOut);
+    } else if (kind == lkTcp) {
+        const std::u16string ip = t.IP.toStdU16String();
+        TCP_Connect(ip.c_str(), t.Port, TOprosContr::ConnectTimeoutMs);
     }
 }
 

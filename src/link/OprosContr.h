@@ -64,9 +64,6 @@ public:
     void Start();
     // Asks for the end after the current turn; returns at once.
     void Stop();
-    bool StopRequested() const { return stopRequested.load(); }
-    // True once the thread has left; what it did is then visible to the caller.
-    bool Stopped();
 
     // Turns completed since construction.
     uint64_t Turns() const { return turns.load(); }
@@ -121,6 +118,11 @@ private:
     std::atomic<int> grantedNice{0};
     std::atomic<bool> fastWakeHeld{false};
 };
+
+// Opens the link of kind `kind` (lkSerial or lkTcp) to `t`. The program's own USB virtual
+// port gets `usbTimeoutMs`, any other serial port its configured timeout. The result is
+// not examined: a dead link shows as failed turns.
+void OpenLink(const TLinkTarget& t, uint8_t kind, uint16_t usbTimeoutMs);
 
 // Queues a register write for the polling thread; with all 16 slots taken it tells the
 // user "Нет доступа" and returns false.

@@ -4,7 +4,6 @@
 #include <QPainter>
 
 #include "ChartSetup.h"
-#include "NumberFormat.h"
 #include "StatusLine.h"
 
 namespace {

@@ -270,9 +270,8 @@ void TOpenGLControl::BeginFrame() {
 }
 
 void TOpenGLControl::DrawBackground(bool cullSafeOrder) {
-    const float x = float(FProfile.BackgroundHalf * FAspect.K_X);
-    const float y = float(FProfile.BackgroundHalf * FAspect.K_Y);
-    const float z = FLRSystCoord ? FProfile.BackgroundDepth : -FProfile.BackgroundDepth;
+    // Set by SetProjection, which every size or handedness change runs.
+    const float x = FX_bgra, y = FY_bgra, z = FZ_bgra;
     glDisable(GL_LIGHTING);
     glBegin(GL_QUADS);
     SetGLColor(ColorDown());
@@ -329,8 +328,6 @@ void TOpenGLControl::DrawFrame() {
     BeginFrame();
     glEnable(GL_DEPTH_TEST);
     glFrontFace(FLRSystCoord ? GL_CCW : GL_CW);
-    FZc = FLRSystCoord ? FProfile.OverlayDepth : -FProfile.OverlayDepth;
-    FAspect = ComputeAspect(FFrustum.Fr_X, FFrustum.Fr_Y);
     DrawBackground(false);
 
     glDisable(GL_LIGHT0);

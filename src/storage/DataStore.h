@@ -21,6 +21,7 @@
 
 #include "Decimation.h"
 #include "Extremes.h"
+#include "Global.h"
 #include "PageArray.h"
 
 // What one intake did.
@@ -71,10 +72,10 @@ public:
     static constexpr int32_t CapacityReserve = 2;
 
     // The sensor's ring as seen in the words of one block read (registers 0..40099).
-    static constexpr int32_t RingEntries = 40000;
-    static constexpr std::size_t RingFirstWord = 100;
-    static constexpr std::size_t RingPositionWord = 9;
-    static constexpr std::size_t BlockWords = 40100;
+    static constexpr int32_t RingEntries = LastBufferRegister - Buffer1First + 1;  // 40000
+    static constexpr std::size_t RingFirstWord = Buffer1First;
+    static constexpr std::size_t RingPositionWord = RegRingWritePosition;
+    static constexpr std::size_t BlockWords = LastBufferRegister + 1;
 
     // The most values an opened file may hold: StoreCount is a signed 32-bit count.
     static constexpr int64_t MaxLoadCount = INT32_MAX;

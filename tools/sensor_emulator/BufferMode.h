@@ -59,9 +59,6 @@ public:
     void Reset(RegisterFile& regs, double now) override;
     void Advance(RegisterFile& regs, double now) override;
 
-    double Rate() const { return rate; }
-    uint64_t Written() const { return written; }  // samples written since the reset
-
 private:
     double rate;
     double start = 0;

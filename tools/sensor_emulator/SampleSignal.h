@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
+#include "Global.h"
+
 namespace sensorsim {
 
 // The ring: entry k (0..39999) is register RingFirstRegister + k; register 9 holds the
-// index of the entry written next.
-inline constexpr uint32_t RingEntries = 40000;
-inline constexpr uint32_t RingFirstRegister = 100;
-inline constexpr uint16_t RegRingWritePosition = 9;
+// index of the entry written next. The register map is the program's own.
+inline constexpr uint32_t RingEntries = LastBufferRegister - Buffer1First + 1;
+inline constexpr uint32_t RingFirstRegister = Buffer1First;
+using ::RegRingWritePosition;
 
 // A slow wave of period 100002 samples (10 s at 10 kHz) made of two integer parabolas,
 // 14336 ± 14000 counts.

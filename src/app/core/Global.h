@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 
 // Value types of a register-map row.
@@ -90,15 +89,17 @@ double StrToFloatSafe(const QString& text, bool& failed);
 // Address-keyed registers the program uses outside the menus.
 inline constexpr uint16_t RegDeviceId = 0;
 inline constexpr uint16_t RegRange = 5;
+// While a storage recording runs: the ring entry the sensor writes next.
+inline constexpr uint16_t RegRingWritePosition = 9;
 inline constexpr uint16_t RegDistance = 6;
 inline constexpr uint16_t RegUpdateRate = 13;
 inline constexpr uint16_t RegCommand = 16;
 inline constexpr uint16_t RegBuffering = 25;
 inline constexpr uint16_t RegSampleDivider = 26;
 inline constexpr uint16_t RegTemperature = 71;
-inline constexpr uint16_t LastConfigRegister = 72;       // 73 registers: 0..72
-inline constexpr uint16_t Buffer1First = 100;            // 20000 words
-inline constexpr uint16_t Buffer2First = 20100;          // 20000 words
-inline constexpr uint16_t LastBufferRegister = 40099;    // 40100 registers: 0..40099
+inline constexpr uint16_t LastConfigRegister = 72;     // 73 registers: 0..72
+inline constexpr uint16_t Buffer1First = 100;          // 20000 words
+inline constexpr uint16_t Buffer2First = 20100;        // 20000 words
+inline constexpr uint16_t LastBufferRegister = 40099;  // 40100 registers: 0..40099
 inline constexpr uint16_t CmdResetBuffering = 2;
 inline constexpr uint16_t CmdUnlockProtected = 5;
