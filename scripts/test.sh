@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 cd build
-# A GUI test process has, rarely and only under parallel load, aborted while starting;
-# a failed test gets up to two more runs so such a start-up abort cannot sink the run, while a
-# real failure fails every time and still fails the run (ctest prints every attempt).
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure -j2 --timeout 300 --repeat until-pass:3
+# A window test process has, rarely and only while other programs shared the X server,
+# failed to connect to its display; a failed window test gets up to two more runs so that
+# cannot sink the run (ctest prints every attempt). Every other test runs once.
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  ctest --output-on-failure -j2 --timeout 300 -LE gui &&
+  ctest --output-on-failure -j2 --timeout 300 -L gui --repeat until-pass:3'

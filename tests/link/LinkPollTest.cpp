@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BufferMode.h"
 #include "ComPorts.h"
 #include "EmulatorProcess.h"
 #include "Global.h"
@@ -25,9 +26,6 @@ namespace {
 
 constexpr uint8_t kCom = 7;
 const QString kLoopback = QStringLiteral("127.000.000.001");
-
-// The emulator's fixed buffer words before any recording starts.
-uint16_t PatternWord(int a) { return uint16_t((a * 31 + 7) & 0xFFFF); }
 
 class LinkPoll : public ::testing::Test {
 protected:
@@ -298,7 +296,7 @@ TEST_F(LinkPoll, BlockModesFeedTheirIntakeAndHandTheTimerToTheGui) {
         bool good =
             words.size() == TOprosContr::BlockRegs && words[0] == 0x0104 && scale == 100 / 32768.0;
         for (std::size_t a = 100; good && a < words.size(); ++a)
-            good = words[a] == PatternWord(int(a));
+            good = words[a] == sensorsim::PatternBuffer::PatternWord(uint32_t(a));
         if (!good) ++badReads;
     };
     thread->ScanIntake = [&](std::span<const uint16_t> w, double s) {
@@ -332,8 +330,8 @@ TEST_F(LinkPoll, BlockModesFeedTheirIntakeAndHandTheTimerToTheGui) {
     ASSERT_TRUE(WaitUntil([&] { return scanReads >= 5 && scanTicks >= 3; }));
     EXPECT_TRUE(state.ScanTurn.load());
     EXPECT_LE(refreshes, monitorRefreshes + 1);  // only a turn already under way
-    EXPECT_EQ(Image(100), PatternWord(100));
-    EXPECT_EQ(Image(40099), PatternWord(40099));
+    EXPECT_EQ(Image(100), sensorsim::PatternBuffer::PatternWord(100));
+    EXPECT_EQ(Image(40099), sensorsim::PatternBuffer::PatternWord(40099));
 
     // While the storage timer's handler runs, the turns leave the timer alone.
     storageTimerBusy = true;

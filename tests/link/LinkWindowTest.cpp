@@ -38,7 +38,7 @@ T* Control(QWidget* dialog, const char* name) {
     return control;
 }
 
-// Fills the Ethernet page by control names and presses its "Ok".
+// Closes the dialog with the serial page's "Отмена".
 void Cancel(QWidget* d) {
     QTest::mouseClick(Control<QPushButton>(d, "B_Cancel_Uart"), Qt::LeftButton);
 }

@@ -1,13 +1,8 @@
 // The transport without a sensor: address and rate mapping, COM numbers, argument checks,
 // links that are not there.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <pty.h>
-#include <sys/socket.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,14 +2,8 @@
 // the grid decodes the registers the polling thread reads, and edits land on the sensor
 // (checked by a second Modbus master of our own).
 
-#include <modbus/modbus.h>
-
-#include <QElapsedTimer>
-#include <QTabWidget>
-#include <QThread>
 #include <QToolButton>
 #include <cmath>
-#include <optional>
 
 #include "ConfigConection.h"
 #include "ConnectDialogDriver.h"
@@ -23,13 +17,6 @@
 #include "WaitUntil.h"
 
 namespace {
-
-template <typename T>
-T* Control(QWidget* parent, const char* name) {
-    T* control = parent->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
 
 class ParamsUiEmulator : public ParamsUiFixture {
 protected:

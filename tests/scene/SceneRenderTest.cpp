@@ -20,7 +20,6 @@ TEST_F(SceneWindowTest, FrameShowsGradientLogoAndTriad) {
     scene->RotationY = -35;
     scene->DrawAll();
     const QImage img = Grab();
-    img.save(QStringLiteral("/tmp/scene_frame.png"));
 
     EXPECT_EQ(CountNear(img, QRect(0, 0, W, 2), FormColorUp, 3), W * 2);
     EXPECT_EQ(CountNear(img, QRect(0, H - 2, W, 2), FormColorDown, 3), W * 2);
