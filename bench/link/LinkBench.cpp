@@ -26,12 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "ConfigConection.h"
-#include "ConnectionSettings.h"
-#include "EmulatorProcess.h"
-#include "Form1.h"
-#include "ModBus.h"
-#include "Paths.h"
+#include "link/ConfigConection.h"
+#include "link/ConnectionSettings.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "app/Form1.h"
+#include "link/ModBus.h"
+#include "core/Paths.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <numeric>
 #include <vector>
 
-#include "CaseObjects3D.h"
-#include "GLHeaders.h"
+#include "scene/CaseObjects3D.h"
+#include "scene/GLHeaders.h"
 
 namespace {
 

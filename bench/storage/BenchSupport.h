@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "DataStore.h"
+#include "storage/DataStore.h"
 
 namespace bench {
 

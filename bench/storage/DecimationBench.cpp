@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Decimation.h"
+#include "storage/Decimation.h"
 
 int main() {
     TDataStore store;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "StorageFiles.h"
+#include "storage/StorageFiles.h"
 
 namespace {
 

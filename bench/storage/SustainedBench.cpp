@@ -30,16 +30,16 @@
 #include <cstring>
 #include <vector>
 
-#include "ConfigConection.h"
-#include "ConnectDialogDriver.h"
-#include "DataStore.h"
-#include "EmulatorProcess.h"
-#include "Form1.h"
-#include "Messages.h"
-#include "ModBus.h"
-#include "PageControl.h"
-#include "Paths.h"
-#include "SampleSignal.h"
+#include "link/ConfigConection.h"
+#include "support/ConnectDialogDriver.h"
+#include "storage/DataStore.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "app/Form1.h"
+#include "core/Messages.h"
+#include "link/ModBus.h"
+#include "app/PageControl.h"
+#include "core/Paths.h"
+#include "sensor_emulator/SampleSignal.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <functional>
 #include <vector>
 
-#include "ComPorts.h"
-#include "EmulatorProcess.h"
-#include "ModBus.h"
-#include "Paths.h"
+#include "link/ComPorts.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "link/ModBus.h"
+#include "core/Paths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "AboutBox.h"
+#include "app/AboutBox.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -9,7 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "FrameImages.h"
+#include "app/FrameImages.h"
 
 namespace {
 const QUrl ProjectAddress(QStringLiteral("https://sondrel.example.org/"));

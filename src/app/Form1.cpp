@@ -1,4 +1,4 @@
-#include "Form1.h"
+#include "app/Form1.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,14 +9,14 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "AboutBox.h"
-#include "CaptionPanel.h"
-#include "CaseObjects3D.h"
-#include "Messages.h"
-#include "PageControl.h"
-#include "Paths.h"
-#include "RepaintThrottle.h"
-#include "StatusPanels.h"
+#include "app/AboutBox.h"
+#include "app/CaptionPanel.h"
+#include "scene/CaseObjects3D.h"
+#include "core/Messages.h"
+#include "app/PageControl.h"
+#include "core/Paths.h"
+#include "app/RepaintThrottle.h"
+#include "app/StatusPanels.h"
 
 TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));

@@ -8,13 +8,13 @@
 #include <functional>
 #include <span>
 
-#include "DataStore.h"
-#include "DistanceView.h"
-#include "Global.h"
-#include "OprosContr.h"
-#include "PollState.h"
-#include "RegView.h"
-#include "StyleList.h"
+#include "storage/DataStore.h"
+#include "monitor/DistanceView.h"
+#include "core/Global.h"
+#include "link/OprosContr.h"
+#include "link/PollState.h"
+#include "core/RegView.h"
+#include "app/StyleList.h"
 
 class QBoxLayout;
 class QCheckBox;

@@ -18,14 +18,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "CaptionPanel.h"
-#include "Form1.h"
-#include "FrameImages.h"
-#include "PageControl.h"
-#include "StatusPanels.h"
-#include "StorageChartPanel.h"
-#include "StorageChartWidgets.h"
-#include "StorageFiles.h"
+#include "app/CaptionPanel.h"
+#include "app/Form1.h"
+#include "app/FrameImages.h"
+#include "app/PageControl.h"
+#include "app/StatusPanels.h"
+#include "storage/StorageChartPanel.h"
+#include "storage/StorageChartWidgets.h"
+#include "storage/StorageFiles.h"
 
 namespace {
 

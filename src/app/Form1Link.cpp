@@ -5,10 +5,10 @@
 #include <QToolButton>
 #include <string>
 
-#include "ConfigConection.h"
-#include "Form1.h"
-#include "ModBus.h"
-#include "StatusLine.h"
+#include "link/ConfigConection.h"
+#include "app/Form1.h"
+#include "link/ModBus.h"
+#include "monitor/StatusLine.h"
 
 void TForm1::CreateOprosContr() {
     Opros_Contr = std::make_unique<TOprosContr>(PollState);

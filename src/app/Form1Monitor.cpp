@@ -13,11 +13,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Form1.h"
-#include "MonitorWidgets.h"
-#include "RegView.h"
-#include "StatusLine.h"
-#include "StatusPanels.h"
+#include "app/Form1.h"
+#include "monitor/MonitorWidgets.h"
+#include "core/RegView.h"
+#include "monitor/StatusLine.h"
+#include "app/StatusPanels.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include "ChangePar.h"
-#include "Form1.h"
-#include "ParamGrid.h"
+#include "params/ChangePar.h"
+#include "app/Form1.h"
+#include "params/ParamGrid.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "Form1.h"
-#include "Messages.h"
-#include "PageControl.h"
-#include "SampleRate.h"
-#include "StorageChartPanel.h"
-#include "StorageFiles.h"
+#include "app/Form1.h"
+#include "core/Messages.h"
+#include "app/PageControl.h"
+#include "storage/SampleRate.h"
+#include "storage/StorageChartPanel.h"
+#include "storage/StorageFiles.h"
 
 namespace {
 

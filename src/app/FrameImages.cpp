@@ -1,4 +1,4 @@
-#include "FrameImages.h"
+#include "app/FrameImages.h"
 
 #include <QLinearGradient>
 #include <QPainter>

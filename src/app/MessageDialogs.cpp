@@ -1,9 +1,9 @@
-#include "MessageDialogs.h"
+#include "app/MessageDialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "Messages.h"
+#include "core/Messages.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RepaintThrottle.h"
+#include "app/RepaintThrottle.h"
 
 #include <QCoreApplication>
 #include <QEvent>

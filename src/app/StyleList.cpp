@@ -1,4 +1,4 @@
-#include "StyleList.h"
+#include "app/StyleList.h"
 
 #include <QDir>
 #include <QFile>

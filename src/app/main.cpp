@@ -3,12 +3,12 @@
 
 #include <QApplication>
 
-#include "AboutBox.h"
-#include "ChangePar.h"
-#include "ConfigConection.h"
-#include "Form1.h"
-#include "MessageDialogs.h"
-#include "StartUp.h"
+#include "app/AboutBox.h"
+#include "params/ChangePar.h"
+#include "link/ConfigConection.h"
+#include "app/Form1.h"
+#include "app/MessageDialogs.h"
+#include "app/StartUp.h"
 
 int main(int argc, char** argv) {
     MaskFloatingPointExceptions();

@@ -1,4 +1,4 @@
-#include "ChartSetup.h"
+#include "charts/ChartSetup.h"
 
 void SetupFastChart(QCustomPlot* chart) {
     chart->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);

@@ -1,8 +1,8 @@
-#include "ValueMarkGraph.h"
+#include "charts/ValueMarkGraph.h"
 
 #include <cmath>
 
-#include "NumberFormat.h"
+#include "core/NumberFormat.h"
 
 QString ValueMarkText(double value) {
     QString text = DecimalFormat.FormatFixed(value, 3);

@@ -1,4 +1,4 @@
-#include "ComPorts.h"
+#include "link/ComPorts.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-#include "Paths.h"
+#include "core/Paths.h"
 
 // termios2 lives in the kernel headers; glibc's <termios.h> must stay out of this file,
 // the two define the same names differently.

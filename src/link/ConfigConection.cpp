@@ -1,4 +1,4 @@
-#include "ConfigConection.h"
+#include "link/ConfigConection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,10 +15,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "ComPorts.h"
-#include "Global.h"
-#include "Messages.h"
-#include "Paths.h"
+#include "link/ComPorts.h"
+#include "core/Global.h"
+#include "core/Messages.h"
+#include "core/Paths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "ConnectionSettings.h"
+#include "link/ConnectionSettings.h"
 
 class QGroupBox;
 class QKeyEvent;

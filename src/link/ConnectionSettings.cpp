@@ -1,4 +1,4 @@
-#include "ConnectionSettings.h"
+#include "link/ConnectionSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
-#include "Paths.h"
+#include "core/Paths.h"
 
 const QStringList SpeedList = {"1200",  "2400",   "4800",   "9600",   "19200", "38400",
                                "57600", "115200", "230400", "460800", "921600"};

@@ -1,4 +1,4 @@
-#include "ModBus.h"
+#include "link/ModBus.h"
 
 #include <modbus/modbus.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "ComPorts.h"
+#include "link/ComPorts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "OprosContr.h"
+#include "link/OprosContr.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <exception>
 #include <string>
 
-#include "Messages.h"
-#include "ModBus.h"
-#include "WakeLatency.h"
+#include "core/Messages.h"
+#include "link/ModBus.h"
+#include "link/WakeLatency.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <span>
 #include <vector>
 
-#include "ConnectionSettings.h"
-#include "PollState.h"
+#include "link/ConnectionSettings.h"
+#include "link/PollState.h"
 
 class QTimer;
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "WriteQueue.h"
+#include "link/WriteQueue.h"
 
 // Mode of the next polling turn.
 enum TPollMode : uint8_t {

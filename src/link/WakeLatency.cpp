@@ -1,4 +1,4 @@
-#include "WakeLatency.h"
+#include "link/WakeLatency.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "WriteQueue.h"
+#include "link/WriteQueue.h"
 
 #include <bit>
 

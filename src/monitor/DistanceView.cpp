@@ -1,8 +1,8 @@
-#include "DistanceView.h"
+#include "monitor/DistanceView.h"
 
-#include "Global.h"
-#include "NumberFormat.h"
-#include "StatusLine.h"
+#include "core/Global.h"
+#include "core/NumberFormat.h"
+#include "monitor/StatusLine.h"
 
 QString DistanceCaption(double mm) { return PointFormat.FormatFixed(mm, 5) + u' ' + MsgStr[9]; }
 

@@ -1,10 +1,10 @@
-#include "MonitorWidgets.h"
+#include "monitor/MonitorWidgets.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "ChartSetup.h"
-#include "StatusLine.h"
+#include "charts/ChartSetup.h"
+#include "monitor/StatusLine.h"
 
 namespace {
 

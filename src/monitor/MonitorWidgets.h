@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QString>
 
-#include "ValueMarkGraph.h"
+#include "charts/ValueMarkGraph.h"
 
 class QPainter;
 

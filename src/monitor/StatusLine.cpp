@@ -1,6 +1,6 @@
-#include "StatusLine.h"
+#include "monitor/StatusLine.h"
 
-#include "Global.h"
+#include "core/Global.h"
 
 QString DeviceText(uint16_t word0, uint16_t word4, uint16_t word5) {
     // The high byte of word 0 carries other identification; only the low byte is the model.

@@ -1,4 +1,4 @@
-#include "ChangePar.h"
+#include "params/ChangePar.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

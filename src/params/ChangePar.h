@@ -5,8 +5,8 @@
 
 #include <QDialog>
 
-#include "Global.h"
-#include "ParamEdit.h"
+#include "core/Global.h"
+#include "params/ParamEdit.h"
 
 class QComboBox;
 class QLabel;

@@ -1,11 +1,11 @@
-#include "ParamEdit.h"
+#include "params/ParamEdit.h"
 
 #include <algorithm>
 
-#include "Messages.h"
-#include "NumberFormat.h"
-#include "ParamFormat.h"
-#include "ParamGrid.h"
+#include "core/Messages.h"
+#include "core/NumberFormat.h"
+#include "params/ParamFormat.h"
+#include "params/ParamGrid.h"
 
 namespace {
 

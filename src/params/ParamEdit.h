@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "Global.h"
-#include "RegView.h"
+#include "core/Global.h"
+#include "core/RegView.h"
 
 // The input the dialog shows; the other two are hidden.
 enum class TEditInput : uint8_t {

@@ -1,4 +1,4 @@
-#include "ParamFormat.h"
+#include "params/ParamFormat.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "NumberFormat.h"
+#include "core/NumberFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Global.h"
+#include "core/Global.h"
 
 // The register's field as display text: (raw AND Msk) >> Sh, then by TypeP a number
 // divided by Divr with CDig decimals ("," separator), the text of the enumeration

@@ -1,6 +1,6 @@
-#include "ParamGrid.h"
+#include "params/ParamGrid.h"
 
-#include "ParamFormat.h"
+#include "params/ParamFormat.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <optional>
 
-#include "Global.h"
-#include "RegView.h"
+#include "core/Global.h"
+#include "core/RegView.h"
 
 inline constexpr int ParamGridColumns = 4;
 inline constexpr int ParamGridRowHeight = 15;

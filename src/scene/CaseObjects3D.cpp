@@ -1,6 +1,6 @@
-#include "CaseObjects3D.h"
+#include "scene/CaseObjects3D.h"
 
-#include "GLHeaders.h"
+#include "scene/GLHeaders.h"
 
 TCaseObjects3D::TCaseObjects3D(QWidget* parent)
     : TOpenGLControl(TSceneProfile::Scene(), parent), FObject3Ds(this) {}

@@ -2,8 +2,8 @@
 // The main program's 3D view: the OpenGL control in its scene profile, drawing a
 // collection of scene objects.
 
-#include "Object3D.h"
-#include "OpenGLControl.h"
+#include "scene/Object3D.h"
+#include "scene/OpenGLControl.h"
 
 class TCaseObjects3D : public TOpenGLControl {
     Q_OBJECT

@@ -1,8 +1,8 @@
-#include "FixedLists.h"
+#include "scene/FixedLists.h"
 
 #include <cmath>
 
-#include "GLHeaders.h"
+#include "scene/GLHeaders.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // (three translucent arrows made of GLU quadrics) and the product logo (a red and
 // a blue extruded mesh).
 
-#include "SceneProfile.h"
-#include "SceneTypes.h"
+#include "scene/SceneProfile.h"
+#include "scene/SceneTypes.h"
 
 struct TLogoMesh {
     TMasTriangle Red;   // drawn first, in R 255 G 0 B 0

@@ -1,4 +1,4 @@
-#include "GlyphLists.h"
+#include "scene/GlyphLists.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include "GLHeaders.h"
+#include "scene/GLHeaders.h"
 
 namespace {
 

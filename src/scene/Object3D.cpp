@@ -1,13 +1,13 @@
-#include "Object3D.h"
+#include "scene/Object3D.h"
 
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
-#include "CaseObjects3D.h"
-#include "GLHeaders.h"
-#include "Global.h"
-#include "Messages.h"
+#include "scene/CaseObjects3D.h"
+#include "scene/GLHeaders.h"
+#include "core/Global.h"
+#include "core/Messages.h"
 
 namespace {
 

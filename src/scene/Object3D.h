@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "SceneMath.h"
-#include "SceneTypes.h"
-#include "TTexture.h"
+#include "scene/SceneMath.h"
+#include "scene/SceneTypes.h"
+#include "scene/TTexture.h"
 
 class TCaseObjects3D;
 class TObject3Ds;

@@ -1,4 +1,4 @@
-#include "OpenGLControl.h"
+#include "scene/OpenGLControl.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -6,9 +6,9 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "FixedLists.h"
-#include "GLHeaders.h"
-#include "Messages.h"
+#include "scene/FixedLists.h"
+#include "scene/GLHeaders.h"
+#include "core/Messages.h"
 
 TOpenGLControl::TOpenGLControl(const TSceneProfile& profile, QWidget* parent)
     : QOpenGLWidget(parent),

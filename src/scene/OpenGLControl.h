@@ -11,10 +11,10 @@
 #include <QStringList>
 #include <functional>
 
-#include "GlyphLists.h"
-#include "SceneMath.h"
-#include "SceneProfile.h"
-#include "SceneTypes.h"
+#include "scene/GlyphLists.h"
+#include "scene/SceneMath.h"
+#include "scene/SceneProfile.h"
+#include "scene/SceneTypes.h"
 
 class QMouseEvent;
 class QWheelEvent;

@@ -1,4 +1,4 @@
-#include "SceneMath.h"
+#include "scene/SceneMath.h"
 
 #include <cmath>
 

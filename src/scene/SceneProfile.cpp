@@ -1,4 +1,4 @@
-#include "SceneProfile.h"
+#include "scene/SceneProfile.h"
 
 const TSceneProfile& TSceneProfile::Scene() {
     static const TSceneProfile p{

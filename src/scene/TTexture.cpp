@@ -1,6 +1,6 @@
-#include "TTexture.h"
+#include "scene/TTexture.h"
 
-#include "GLHeaders.h"
+#include "scene/GLHeaders.h"
 
 void TTexture::SetLimit(int index, double v) {
     (index == 0 ? FCMax_Lim : FCMin_Lim) = v;

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "SceneProfile.h"
+#include "scene/SceneProfile.h"
 
 class TTexture {
 public:

@@ -1,10 +1,10 @@
-#include "ChartMath.h"
+#include "storage/ChartMath.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Global.h"
-#include "NumberFormat.h"
+#include "core/Global.h"
+#include "core/NumberFormat.h"
 
 namespace {
 

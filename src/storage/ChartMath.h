@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Decimation.h"
+#include "storage/Decimation.h"
 
 // Axis values are truncated toward zero into sample indices; out-of-range and NaN
 // values are held to what the store arithmetic can take.

@@ -1,4 +1,4 @@
-#include "DataStore.h"
+#include "storage/DataStore.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -19,10 +19,10 @@
 #include <mutex>
 #include <span>
 
-#include "Decimation.h"
-#include "Extremes.h"
-#include "Global.h"
-#include "PageArray.h"
+#include "storage/Decimation.h"
+#include "storage/Extremes.h"
+#include "core/Global.h"
+#include "storage/PageArray.h"
 
 // What one intake did.
 struct TIntakeResult {

@@ -1,10 +1,10 @@
-#include "Decimation.h"
+#include "storage/Decimation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Extremes.h"
+#include "storage/Extremes.h"
 
 namespace {
 

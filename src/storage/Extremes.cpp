@@ -1,4 +1,4 @@
-#include "Extremes.h"
+#include "storage/Extremes.h"
 
 #include <algorithm>
 #include <cmath>

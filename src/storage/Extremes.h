@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "PageArray.h"
+#include "storage/PageArray.h"
 
 // Whether a stored value takes part in minima and maxima: false for NaN and infinities.
 inline bool IsFiniteValue(float x) { return std::fabs(x) < std::numeric_limits<float>::infinity(); }

@@ -1,4 +1,4 @@
-#include "FileIo.h"
+#include "storage/FileIo.h"
 
 #include <fcntl.h>
 #include <unistd.h>

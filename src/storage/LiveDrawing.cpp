@@ -1,11 +1,11 @@
-#include "LiveDrawing.h"
+#include "storage/LiveDrawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "ChartMath.h"
-#include "Extremes.h"
+#include "storage/ChartMath.h"
+#include "storage/Extremes.h"
 
 namespace {
 

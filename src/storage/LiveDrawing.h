@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Decimation.h"
+#include "storage/Decimation.h"
 
 struct TLiveSeries {
     std::vector<TChartPoint> Points;  // what the chart series holds

@@ -1,10 +1,10 @@
-#include "MMWaveUtils.h"
+#include "storage/MMWaveUtils.h"
 
 #include <unistd.h>
 
 #include <cstring>
 
-#include "FileIo.h"
+#include "storage/FileIo.h"
 
 using namespace storage_io;
 

@@ -1,4 +1,4 @@
-#include "PageArray.h"
+#include "storage/PageArray.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "SampleRate.h"
+#include "storage/SampleRate.h"
 
-#include "Global.h"
-#include "NumberFormat.h"
+#include "core/Global.h"
+#include "core/NumberFormat.h"
 
 QString SampleRateText(int source, int divider, const QString& fdText) {
     const QString caption = QStringLiteral("Частота дискретизации: ");

@@ -1,4 +1,4 @@
-#include "StorageChartPanel.h"
+#include "storage/StorageChartPanel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "ChartSetup.h"
-#include "StorageChartWidgets.h"
+#include "charts/ChartSetup.h"
+#include "storage/StorageChartWidgets.h"
 
 namespace {
 

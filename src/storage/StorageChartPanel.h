@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "ChartMath.h"
-#include "Decimation.h"
-#include "LiveDrawing.h"
+#include "storage/ChartMath.h"
+#include "storage/Decimation.h"
+#include "storage/LiveDrawing.h"
 
 class QCheckBox;
 class QCPAxis;

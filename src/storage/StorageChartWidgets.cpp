@@ -1,11 +1,11 @@
-#include "StorageChartWidgets.h"
+#include "storage/StorageChartWidgets.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
-#include "NumberFormat.h"
+#include "core/NumberFormat.h"
 
 namespace {
 

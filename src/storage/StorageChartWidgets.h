@@ -12,8 +12,8 @@
 #include <functional>
 #include <vector>
 
-#include "Decimation.h"
-#include "ValueMarkGraph.h"
+#include "storage/Decimation.h"
+#include "charts/ValueMarkGraph.h"
 
 // Sets an axis to lower..upper. An empty or inverted range (an empty store gives
 // 0..0) becomes lower..lower + 1: the chart cannot draw a zero-width axis.

@@ -1,4 +1,4 @@
-#include "StorageFiles.h"
+#include "storage/StorageFiles.h"
 
 #include <sys/stat.h>
 
@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "FileIo.h"
-#include "Global.h"
-#include "ValueText.h"
+#include "storage/FileIo.h"
+#include "core/Global.h"
+#include "storage/ValueText.h"
 
 using namespace storage_io;
 

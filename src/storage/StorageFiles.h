@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "DataStore.h"
+#include "storage/DataStore.h"
 
 enum class TStorageFormat { Bin = 1, Txt = 2, Csv = 3, Wav = 4 };
 

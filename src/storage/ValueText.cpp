@@ -1,4 +1,4 @@
-#include "ValueText.h"
+#include "storage/ValueText.h"
 
 #include <algorithm>
 #include <bit>

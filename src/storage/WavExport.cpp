@@ -2,9 +2,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Extremes.h"
-#include "MMWaveUtils.h"
-#include "StorageFiles.h"
+#include "storage/Extremes.h"
+#include "storage/MMWaveUtils.h"
+#include "storage/StorageFiles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AboutBox.h"
+#include "app/AboutBox.h"
 
 namespace {
 

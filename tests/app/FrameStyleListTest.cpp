@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "StyleList.h"
+#include "app/StyleList.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QTest>
 
-#include "CaseObjects3D.h"
+#include "scene/CaseObjects3D.h"
 #include "FrameTestSupport.h"
-#include "PageControl.h"
-#include "MessageRecorder.h"
+#include "app/PageControl.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 

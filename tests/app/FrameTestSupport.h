@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Form1.h"
-#include "Paths.h"
+#include "app/Form1.h"
+#include "core/Paths.h"
 
 class FrameWindowFixture : public ::testing::Test {
 protected:

@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 
-#include "CaseObjects3D.h"
-#include "PageControl.h"
+#include "scene/CaseObjects3D.h"
+#include "app/PageControl.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,10 +15,10 @@
 #include <QToolButton>
 #include <new>
 
-#include "CaptionPanel.h"
+#include "app/CaptionPanel.h"
 #include "FrameTestSupport.h"
-#include "MessageRecorder.h"
-#include "StatusPanels.h"
+#include "support/MessageRecorder.h"
+#include "app/StatusPanels.h"
 
 namespace {
 

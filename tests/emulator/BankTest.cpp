@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "Global.h"
-#include "SensorBank.h"
+#include "core/Global.h"
+#include "sensor_emulator/SensorBank.h"
 
 using namespace sensorsim;
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "EmulatorProcess.h"
+#include "support/emulator/EmulatorProcess.h"
 #include "WireClient.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "FaultPlan.h"
-#include "ModbusCodec.h"
-#include "SimOptions.h"
+#include "sensor_emulator/FaultPlan.h"
+#include "sensor_emulator/ModbusCodec.h"
+#include "sensor_emulator/SimOptions.h"
 
 using namespace sensorsim;
 

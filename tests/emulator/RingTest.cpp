@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "FaultPlan.h"
-#include "Global.h"
-#include "SampleSignal.h"
-#include "SensorBank.h"
+#include "sensor_emulator/FaultPlan.h"
+#include "core/Global.h"
+#include "sensor_emulator/SampleSignal.h"
+#include "sensor_emulator/SensorBank.h"
 
 using namespace sensorsim;
 

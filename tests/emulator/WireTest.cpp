@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "EmulatorProcess.h"
-#include "Global.h"
-#include "SensorBank.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "core/Global.h"
+#include "sensor_emulator/SensorBank.h"
 #include "WireClient.h"
 
 using namespace sensorsim;

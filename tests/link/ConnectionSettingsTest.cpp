@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ConnectionSettings.h"
+#include "link/ConnectionSettings.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "ComPorts.h"
-#include "ConfigConection.h"
-#include "Global.h"
-#include "MessageRecorder.h"
-#include "Paths.h"
+#include "link/ComPorts.h"
+#include "link/ConfigConection.h"
+#include "core/Global.h"
+#include "support/MessageRecorder.h"
+#include "core/Paths.h"
 
 namespace {
 

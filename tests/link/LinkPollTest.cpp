@@ -11,16 +11,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "BufferMode.h"
-#include "ComPorts.h"
-#include "EmulatorProcess.h"
-#include "Global.h"
+#include "sensor_emulator/BufferMode.h"
+#include "link/ComPorts.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "core/Global.h"
 #include "LinkTestSupport.h"
-#include "MessageRecorder.h"
-#include "ModBus.h"
-#include "OprosContr.h"
-#include "Paths.h"
-#include "SampleSignal.h"
+#include "support/MessageRecorder.h"
+#include "link/ModBus.h"
+#include "link/OprosContr.h"
+#include "core/Paths.h"
+#include "sensor_emulator/SampleSignal.h"
 
 namespace {
 

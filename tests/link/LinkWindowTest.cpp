@@ -16,16 +16,16 @@
 #include <memory>
 #include <set>
 
-#include "ComPorts.h"
-#include "ConfigConection.h"
-#include "ConnectDialogDriver.h"
-#include "EmulatorProcess.h"
-#include "Form1.h"
+#include "link/ComPorts.h"
+#include "link/ConfigConection.h"
+#include "support/ConnectDialogDriver.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "app/Form1.h"
 #include "LinkTestSupport.h"
-#include "MessageRecorder.h"
-#include "ModBus.h"
-#include "Paths.h"
-#include "StatusPanels.h"
+#include "support/MessageRecorder.h"
+#include "link/ModBus.h"
+#include "core/Paths.h"
+#include "app/StatusPanels.h"
 
 namespace {
 

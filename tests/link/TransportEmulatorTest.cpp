@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "ComPorts.h"
-#include "EmulatorProcess.h"
-#include "Global.h"
-#include "ModBus.h"
-#include "SensorBank.h"
+#include "link/ComPorts.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "core/Global.h"
+#include "link/ModBus.h"
+#include "sensor_emulator/SensorBank.h"
 #include "TransportTestUtil.h"
 
 namespace {

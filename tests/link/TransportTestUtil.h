@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ComPorts.h"
-#include "Paths.h"
+#include "link/ComPorts.h"
+#include "core/Paths.h"
 
 // ExeDir points into a fresh temporary folder for the life of the object.
 class TempExeDir {

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "ComPorts.h"
-#include "ModBus.h"
-#include "Paths.h"
+#include "link/ComPorts.h"
+#include "link/ModBus.h"
+#include "core/Paths.h"
 #include "TransportTestUtil.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "WakeLatency.h"
+#include "link/WakeLatency.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "WriteQueue.h"
+#include "link/WriteQueue.h"
 
 namespace {
 

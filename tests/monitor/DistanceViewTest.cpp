@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DistanceView.h"
+#include "monitor/DistanceView.h"
 
 namespace {
 

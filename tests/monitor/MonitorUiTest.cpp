@@ -13,11 +13,11 @@
 #include <cmath>
 #include <memory>
 
-#include "Form1.h"
-#include "MonitorWidgets.h"
-#include "Paths.h"
-#include "StatusLine.h"
-#include "StatusPanels.h"
+#include "app/Form1.h"
+#include "monitor/MonitorWidgets.h"
+#include "core/Paths.h"
+#include "monitor/StatusLine.h"
+#include "app/StatusPanels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Global.h"
-#include "StatusLine.h"
+#include "core/Global.h"
+#include "monitor/StatusLine.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "MessageRecorder.h"
-#include "ParamEdit.h"
-#include "ParamGrid.h"
+#include "support/MessageRecorder.h"
+#include "params/ParamEdit.h"
+#include "params/ParamGrid.h"
 
 namespace {
 

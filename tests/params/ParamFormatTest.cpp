@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ParamFormat.h"
+#include "params/ParamFormat.h"
 
 namespace {
 

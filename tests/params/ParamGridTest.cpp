@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "ParamGrid.h"
+#include "params/ParamGrid.h"
 
 namespace {
 

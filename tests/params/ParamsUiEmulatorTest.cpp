@@ -5,16 +5,16 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "ConfigConection.h"
-#include "ConnectDialogDriver.h"
-#include "EmulatorProcess.h"
-#include "MessageRecorder.h"
-#include "ModBus.h"
-#include "MonitorWidgets.h"
-#include "NumberFormat.h"
-#include "OutsideMaster.h"
+#include "link/ConfigConection.h"
+#include "support/ConnectDialogDriver.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "support/MessageRecorder.h"
+#include "link/ModBus.h"
+#include "monitor/MonitorWidgets.h"
+#include "core/NumberFormat.h"
+#include "support/emulator/OutsideMaster.h"
 #include "ParamsUiSupport.h"
-#include "WaitUntil.h"
+#include "support/WaitUntil.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "ChangePar.h"
-#include "Form1.h"
-#include "Paths.h"
+#include "params/ChangePar.h"
+#include "app/Form1.h"
+#include "core/Paths.h"
 
 class ParamsUiFixture : public ::testing::Test {
 protected:

@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <new>
 
-#include "MessageRecorder.h"
+#include "support/MessageRecorder.h"
 #include "ParamsUiSupport.h"
 
 namespace {

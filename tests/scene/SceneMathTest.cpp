@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "FixedLists.h"
-#include "SceneMath.h"
-#include "SceneProfile.h"
-#include "TTexture.h"
+#include "scene/FixedLists.h"
+#include "scene/SceneMath.h"
+#include "scene/SceneProfile.h"
+#include "scene/TTexture.h"
 
 namespace {
 

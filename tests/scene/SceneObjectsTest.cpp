@@ -5,8 +5,8 @@
 #include <climits>
 #include <fstream>
 
-#include "GLHeaders.h"
-#include "Global.h"
+#include "scene/GLHeaders.h"
+#include "core/Global.h"
 #include "SceneTestUtil.h"
 
 namespace {

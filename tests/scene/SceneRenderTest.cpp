@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
-#include "GLHeaders.h"
+#include "scene/GLHeaders.h"
 #include "SceneTestUtil.h"
 
 namespace {

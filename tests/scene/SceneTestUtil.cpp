@@ -3,7 +3,7 @@
 #include <QtTest/QTest>
 #include <cstdlib>
 
-#include "GLHeaders.h"
+#include "scene/GLHeaders.h"
 
 std::vector<TTriangle> Square(float half, float z, float cx, float cy) {
     const T3DPoint n{0, 0, 1};

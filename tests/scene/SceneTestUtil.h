@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "CaseObjects3D.h"
-#include "MessageRecorder.h"
+#include "scene/CaseObjects3D.h"
+#include "support/MessageRecorder.h"
 
 // A flat square in the plane z, centred on (cx, cy), facing +Z, as two triangles.
 std::vector<TTriangle> Square(float half, float z = 0, float cx = 0, float cy = 0);

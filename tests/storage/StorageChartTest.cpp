@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "ChartMath.h"
-#include "LiveDrawing.h"
-#include "SampleRate.h"
+#include "storage/ChartMath.h"
+#include "storage/LiveDrawing.h"
+#include "storage/SampleRate.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "DataStore.h"
-#include "Decimation.h"
-#include "Extremes.h"
+#include "storage/DataStore.h"
+#include "storage/Decimation.h"
+#include "storage/Extremes.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "DataStore.h"
-#include "StorageFiles.h"
+#include "storage/DataStore.h"
+#include "storage/StorageFiles.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "DataStore.h"
-#include "Decimation.h"
+#include "storage/DataStore.h"
+#include "storage/Decimation.h"
 #include "StorageTestSupport.h"
 
 namespace {

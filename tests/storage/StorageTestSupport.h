@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "DataStore.h"
+#include "storage/DataStore.h"
 
 class TFakeRing {
 public:

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ComPorts.h"
-#include "EmulatorProcess.h"
-#include "ModBus.h"
-#include "SampleSignal.h"
-#include "StorageFiles.h"
+#include "link/ComPorts.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "link/ModBus.h"
+#include "sensor_emulator/SampleSignal.h"
+#include "storage/StorageFiles.h"
 #include "StorageTestSupport.h"
 #include "StorageUiSupport.h"
 

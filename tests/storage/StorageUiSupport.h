@@ -25,16 +25,16 @@
 #include <memory>
 #include <vector>
 
-#include "ConfigConection.h"
-#include "ConnectDialogDriver.h"
-#include "Decimation.h"
-#include "Form1.h"
-#include "MessageRecorder.h"
-#include "PageControl.h"
-#include "Paths.h"
-#include "StorageChartPanel.h"
-#include "StorageChartWidgets.h"
-#include "WaitUntil.h"
+#include "link/ConfigConection.h"
+#include "support/ConnectDialogDriver.h"
+#include "storage/Decimation.h"
+#include "app/Form1.h"
+#include "support/MessageRecorder.h"
+#include "app/PageControl.h"
+#include "core/Paths.h"
+#include "storage/StorageChartPanel.h"
+#include "storage/StorageChartWidgets.h"
+#include "support/WaitUntil.h"
 
 // What a series holds, as (x, y) points.
 inline std::vector<TChartPoint> PointsOf(const TStorageGraph* series) {

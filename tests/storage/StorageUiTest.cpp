@@ -16,9 +16,9 @@
 #include <atomic>
 #include <thread>
 
-#include "ChartMath.h"
-#include "LiveDrawing.h"
-#include "StorageFiles.h"
+#include "storage/ChartMath.h"
+#include "storage/LiveDrawing.h"
+#include "storage/StorageFiles.h"
 #include "StorageTestSupport.h"
 #include "StorageUiSupport.h"
 

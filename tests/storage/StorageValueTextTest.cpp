@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "NumberFormat.h"
-#include "ValueText.h"
+#include "core/NumberFormat.h"
+#include "storage/ValueText.h"
 
 namespace {
 

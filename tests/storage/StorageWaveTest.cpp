@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "MMWaveUtils.h"
-#include "StorageFiles.h"
+#include "storage/MMWaveUtils.h"
+#include "storage/StorageFiles.h"
 
 namespace {
 

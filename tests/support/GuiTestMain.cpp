@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TsanOptions.h"
+#include "support/TsanOptions.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

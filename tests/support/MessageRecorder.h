@@ -2,7 +2,7 @@
 // Replaces the warning-box and plain-message functions for the life of the object
 // and keeps what would have been shown, in order.
 
-#include "Messages.h"
+#include "core/Messages.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "BufferMode.h"
+#include "sensor_emulator/BufferMode.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Global.h"
-#include "SampleSignal.h"
+#include "core/Global.h"
+#include "sensor_emulator/SampleSignal.h"
 
 namespace sensorsim {
 

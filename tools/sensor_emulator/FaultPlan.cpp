@@ -1,4 +1,4 @@
-#include "FaultPlan.h"
+#include "sensor_emulator/FaultPlan.h"
 
 #include <algorithm>
 

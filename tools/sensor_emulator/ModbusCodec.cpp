@@ -1,4 +1,4 @@
-#include "ModbusCodec.h"
+#include "sensor_emulator/ModbusCodec.h"
 
 namespace sensorsim {
 

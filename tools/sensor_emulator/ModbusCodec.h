@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "SensorBank.h"
+#include "sensor_emulator/SensorBank.h"
 
 namespace sensorsim {
 

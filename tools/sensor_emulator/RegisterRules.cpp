@@ -1,8 +1,8 @@
-#include "RegisterRules.h"
+#include "sensor_emulator/RegisterRules.h"
 
 #include <algorithm>
 
-#include "Global.h"
+#include "core/Global.h"
 
 namespace sensorsim {
 

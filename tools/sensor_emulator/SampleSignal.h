@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Global.h"
+#include "core/Global.h"
 
 namespace sensorsim {
 

@@ -1,9 +1,9 @@
-#include "SensorBank.h"
+#include "sensor_emulator/SensorBank.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "Global.h"
+#include "core/Global.h"
 
 namespace sensorsim {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "BufferMode.h"
-#include "RegisterRules.h"
+#include "sensor_emulator/BufferMode.h"
+#include "sensor_emulator/RegisterRules.h"
 
 namespace sensorsim {
 

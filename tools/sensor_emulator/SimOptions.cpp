@@ -1,4 +1,4 @@
-#include "SimOptions.h"
+#include "sensor_emulator/SimOptions.h"
 
 #include <charconv>
 #include <climits>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "BufferMode.h"
-#include "FaultPlan.h"
+#include "sensor_emulator/BufferMode.h"
+#include "sensor_emulator/FaultPlan.h"
 
 namespace sensorsim {
 

@@ -1,4 +1,4 @@
-#include "SimServer.h"
+#include "sensor_emulator/SimServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "FaultPlan.h"
-#include "ModbusCodec.h"
-#include "SensorBank.h"
-#include "SimOptions.h"
+#include "sensor_emulator/FaultPlan.h"
+#include "sensor_emulator/ModbusCodec.h"
+#include "sensor_emulator/SensorBank.h"
+#include "sensor_emulator/SimOptions.h"
 
 namespace sensorsim {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "SensorBank.h"
-#include "SimOptions.h"
-#include "SimServer.h"
+#include "sensor_emulator/SensorBank.h"
+#include "sensor_emulator/SimOptions.h"
+#include "sensor_emulator/SimServer.h"
 
 int main(int argc, char** argv) {
     using namespace sensorsim;

@@ -1,4 +1,4 @@
-#include "EmulatorProcess.h"
+#include "support/emulator/EmulatorProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

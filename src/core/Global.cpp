@@ -1,6 +1,6 @@
-#include "Global.h"
+#include "core/Global.h"
 
-#include "NumberFormat.h"
+#include "core/NumberFormat.h"
 
 #include <exception>
 

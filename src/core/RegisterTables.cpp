@@ -2,7 +2,7 @@
 // row (the menu title) followed by its parameters in display order. Rows repeated in
 // several menus are independent copies; registers 16, 23 and 58-60 differ by menu.
 
-#include "Global.h"
+#include "core/Global.h"
 
 namespace {
 
