@@ -8,6 +8,7 @@ packages=(
   libqcustomplot-dev libmodbus-dev libalglib-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mbpoll
+  fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,7 @@
 #include "params/ChangePar.h"
+#include "params/FixedPitchFont.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,7 +48,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent) {
     Panel1->setFont(bold);
     Panel2 = MakeStrip(this, "Panel2");
 
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont fixed = FixedPitchFont();
     CB1 = Named(new QComboBox(this), "CB1");
     CB1->setMaxVisibleItems(21);
     E1 = Named(new QLineEdit(this), "E1");
