@@ -2,6 +2,8 @@
 
 #include "scene/GLHeaders.h"
 
+using namespace scenebase;
+
 TCaseObjects3D::TCaseObjects3D(QWidget* parent)
     : TOpenGLControl(TSceneProfile::Scene(), parent), FObject3Ds(this) {}
 

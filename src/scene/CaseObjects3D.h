@@ -5,7 +5,7 @@
 #include "scene/Object3D.h"
 #include "scene/OpenGLControl.h"
 
-class TCaseObjects3D : public TOpenGLControl {
+class TCaseObjects3D : public scenebase::TOpenGLControl {
     Q_OBJECT
 public:
     explicit TCaseObjects3D(QWidget* parent = nullptr);

@@ -4,6 +4,8 @@
 
 #include "scene/GLHeaders.h"
 
+namespace scenebase {
+
 namespace {
 
 constexpr float LogoDepth = 0.0255f;
@@ -129,3 +131,5 @@ void CompileLogo(unsigned list, float scale) {
     glEnd();
     glEndList();
 }
+
+}  // namespace scenebase

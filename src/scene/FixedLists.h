@@ -6,6 +6,8 @@
 #include "scene/SceneProfile.h"
 #include "scene/SceneTypes.h"
 
+namespace scenebase {
+
 struct TLogoMesh {
     TMasTriangle Red;   // drawn first, in R 255 G 0 B 0
     TMasTriangle Blue;  // then R 0 G 0 B 255
@@ -18,3 +20,5 @@ const TLogoMesh& LogoMesh();
 // Context current; compile into the given list names.
 void CompileAxisTriad(unsigned list, const TSceneProfile& profile);
 void CompileLogo(unsigned list, float scale);
+
+}  // namespace scenebase

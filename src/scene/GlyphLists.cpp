@@ -12,6 +12,8 @@
 
 #include "scene/GLHeaders.h"
 
+namespace scenebase {
+
 namespace {
 
 // One glyph as a 1-bit image with rows from bottom to top, as glBitmap reads it.
@@ -182,3 +184,5 @@ void BuildOutlineGlyphs(const QFont& font, unsigned base, int first, int count, 
     }
     gluDeleteTess(tess);
 }
+
+}  // namespace scenebase

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <array>
 
+namespace scenebase {
+
 struct TGlyphMetricsFloat {
     float BlackBoxX = 0;  // cell width
     float BlackBoxY = 0;  // cell height
@@ -23,3 +25,5 @@ void BuildBitmapGlyphs(const QFont& font, unsigned base, int first, int count);
 // Context current. Writes the metrics of code unit first + i into metrics[i].
 void BuildOutlineGlyphs(const QFont& font, unsigned base, int first, int count, float extrusion,
                         TGlyphMetricsFloat* metrics);
+
+}  // namespace scenebase

@@ -1,13 +1,14 @@
 #include "scene/Object3D.h"
 
-#include <cmath>
 #include <new>
 #include <stdexcept>
 
-#include "scene/CaseObjects3D.h"
-#include "scene/GLHeaders.h"
 #include "core/Global.h"
 #include "core/Messages.h"
+#include "scene/GLHeaders.h"
+#include "scene/OpenGLControl.h"
+
+using namespace scenebase;
 
 namespace {
 
@@ -18,8 +19,6 @@ const QString& Msg003() {
 }
 
 void ShowMemoryMessage() { ShowPlainMessage(MsgText[0]); }
-
-constexpr double DegToRad = 3.14159265358979323846 / 180.0;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ void TObject3D::SetVisible(bool on) {
     if (!on && FCollection) FCollection->Update();
 }
 
-void TObject3D::AttachTo(TCaseObjects3D* scene) {
+void TObject3D::AttachTo(TOpenGLControl* scene) {
     FScene = scene;
     if (scene && scene->MakeContextCurrent()) {
         Texture.GenerateName();
@@ -218,74 +217,20 @@ void TObject3D::ClearTexture() {
 // ---- drawing ----
 
 TMatrix4 TObject3D::NextRotation() {
-    switch (TypeRot) {
-        case TTypeRotation::trDelta:
-            // The angles are one-off increments in the parent frame, one axis per frame.
-            if (PosRotX != 0) {
-                matrix = MultiplyMatrix(RotationMatrix(PosRotX, 1, 0, 0), matrix);
-                PosRotX = 0;
-            } else if (PosRotY != 0) {
-                matrix = MultiplyMatrix(RotationMatrix(PosRotY, 0, 1, 0), matrix);
-                PosRotY = 0;
-            } else if (PosRotZ != 0) {
-                matrix = MultiplyMatrix(RotationMatrix(PosRotZ, 0, 0, 1), matrix);
-                PosRotZ = 0;
-            }
-            return matrix;
-        case TTypeRotation::trEilerXYZ: {
-            TMatrix4 m = RotationMatrix(PosRotX, 1, 0, 0);
-            m = RotateRight(m, PosRotY, 0, 1, 0);
-            return RotateRight(m, PosRotZ, 0, 0, 1);
-        }
-        case TTypeRotation::trEilerYXZ: {
-            const double x = PosRotX * DegToRad, y = PosRotY * DegToRad, z = PosRotZ * DegToRad;
-            const double cx = std::cos(x), sx = std::sin(x), cy = std::cos(y), sy = std::sin(y);
-            const double cz = std::cos(z), sz = std::sin(z);
-            TMatrix4 m{};
-            m[0] = float(cy * cz + sx * sy * sz);
-            m[1] = float(-cy * sz + sx * sy * cz);
-            m[2] = float(cx * sy);
-            m[4] = float(cx * sz);
-            m[5] = float(cx * cz);
-            m[6] = float(-sx);
-            m[8] = float(-sy * cz + sx * cy * sz);
-            m[9] = float(sy * sz + sx * cy * cz);
-            m[10] = float(cx * cy);
-            m[15] = 1;
-            return m;
-        }
-        case TTypeRotation::trEilerZYX: {
-            TMatrix4 m = RotationMatrix(PosRotZ, 0, 0, 1);
-            m = RotateRight(m, PosRotY, 0, 1, 0);
-            m = RotateRight(m, PosRotX, 1, 0, 0);
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r) MatrixR[size_t(c * 3 + r)] = m[size_t(c * 4 + r)];
-            return m;
-        }
-        case TTypeRotation::trQuaternion: {
-            const float x = QuaterR[0], y = QuaterR[1], z = QuaterR[2], w = QuaterR[3];
-            TMatrix4 m{};
-            m[0] = 1 - 2 * (y * y + z * z);
-            m[1] = 2 * (x * y - z * w);
-            m[2] = 2 * (x * z + y * w);
-            m[4] = 2 * (x * y + z * w);
-            m[5] = 1 - 2 * (x * x + z * z);
-            m[6] = 2 * (y * z - x * w);
-            m[8] = 2 * (x * z - y * w);
-            m[9] = 2 * (y * z + x * w);
-            m[10] = 1 - 2 * (x * x + y * y);
-            m[15] = 1;
-            return m;
-        }
-        case TTypeRotation::trMatrix: {
-            TMatrix4 m{};
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 3; ++r) m[size_t(c * 4 + r)] = MatrixR[size_t(c * 3 + r)];
-            m[15] = 1;
-            return m;
-        }
+    if (TypeRot != TTypeRotation::trDelta)
+        return ItemRotation(TypeRot, PosRotX, PosRotY, PosRotZ, MatrixR, QuaterR);
+    // The angles are one-off increments in the parent frame, one axis per frame.
+    if (PosRotX != 0) {
+        matrix = MultiplyMatrix(RotationMatrix(PosRotX, 1, 0, 0), matrix);
+        PosRotX = 0;
+    } else if (PosRotY != 0) {
+        matrix = MultiplyMatrix(RotationMatrix(PosRotY, 0, 1, 0), matrix);
+        PosRotY = 0;
+    } else if (PosRotZ != 0) {
+        matrix = MultiplyMatrix(RotationMatrix(PosRotZ, 0, 0, 1), matrix);
+        PosRotZ = 0;
     }
-    return IdentityMatrix();
+    return matrix;
 }
 
 void TObject3D::Draw() {

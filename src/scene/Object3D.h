@@ -12,7 +12,24 @@
 #include "scene/SceneTypes.h"
 #include "scene/TTexture.h"
 
-class TCaseObjects3D;
+// The program holds one copy of the scene base; the names its callers pass to the
+// objects are brought in here.
+using scenebase::RGBColor;
+using scenebase::TColor;
+using scenebase::TTypeRotation;
+
+// Drawing styles of an element: filled, outlines, dark edges over the fill.
+enum : uint8_t { tvFill = 0, tvLines = 1, tvEdgedFill = 2 };
+
+struct TElement {
+    TColor Color = 0;
+    uint8_t TypeVis = tvFill;
+    TMasTriangle Triangle;
+};
+
+namespace scenebase {
+class TOpenGLControl;
+}
 class TObject3Ds;
 
 class TObject3D {
@@ -24,7 +41,7 @@ public:
 
     std::vector<TElement> Elements;
     std::vector<unsigned> ListObjects;  // one list per element; 0: not compiled
-    TMatrix4 matrix;                    // accumulated orientation of trDelta
+    scenebase::TMatrix4 matrix;         // accumulated orientation of trDelta
     std::array<float, 9> MatrixR{};     // 3x3, column by column (trMatrix, trEilerZYX)
     std::array<float, 4> QuaterR{};     // x, y, z, w (trQuaternion)
     TTypeRotation TypeRot = TTypeRotation::trDelta;
@@ -32,7 +49,7 @@ public:
     float PosRotX = 0, PosRotY = 0, PosRotZ = 0;
     bool LightOn = true;
     bool DrawEnable = true;
-    TTexture Texture{TTexturePlaneAxis::Y};
+    scenebase::TTexture Texture{scenebase::TTexturePlaneAxis::Y};
     // Stored with the object; no drawing step reads them.
     bool LightNormal = true;
     bool ScaleAuto = false;
@@ -56,21 +73,21 @@ public:
     // Used by the scene.
     void Draw();
     // The rotation Draw applies, by TypeRot; trDelta folds in its pending angle.
-    TMatrix4 NextRotation();
+    scenebase::TMatrix4 NextRotation();
     void CallLists();
     void DeleteLists();
     // The scene's context is going: forget the list ids (the elements stay and are
     // compiled again by CreateSelObject); deleteGL frees them first.
     void DetachContext(bool deleteGL = false);
     // Context current: references to the scene, a texture name and the texture.
-    void AttachTo(TCaseObjects3D* scene);
-    TCaseObjects3D* Scene() const { return FScene; }
+    void AttachTo(scenebase::TOpenGLControl* scene);
+    scenebase::TOpenGLControl* Scene() const { return FScene; }
 
 private:
     bool BeginGL();
 
     TObject3Ds* FCollection;
-    TCaseObjects3D* FScene = nullptr;
+    scenebase::TOpenGLControl* FScene = nullptr;
     bool FVisible = true;
     // After a context loss the lists are compiled again one by one; until then the
     // uncompiled elements are skipped quietly instead of being reported as lost.
@@ -79,7 +96,7 @@ private:
 
 class TObject3Ds {
 public:
-    explicit TObject3Ds(TCaseObjects3D* owner) : FOwner(owner) {}
+    explicit TObject3Ds(scenebase::TOpenGLControl* owner) : FOwner(owner) {}
     TObject3Ds(const TObject3Ds&) = delete;
     TObject3Ds& operator=(const TObject3Ds&) = delete;
 
@@ -91,9 +108,9 @@ public:
     void Clear();
     // Change notification: redraws the owning scene.
     void Update();
-    TCaseObjects3D* Owner() const { return FOwner; }
+    scenebase::TOpenGLControl* Owner() const { return FOwner; }
 
 private:
-    TCaseObjects3D* FOwner;
+    scenebase::TOpenGLControl* FOwner;
     std::vector<std::unique_ptr<TObject3D>> FItems;
 };

@@ -10,6 +10,8 @@
 #include "scene/GLHeaders.h"
 #include "core/Messages.h"
 
+namespace scenebase {
+
 TOpenGLControl::TOpenGLControl(const TSceneProfile& profile, QWidget* parent)
     : QOpenGLWidget(parent),
       FProfile(profile),
@@ -460,3 +462,5 @@ void TOpenGLControl::changeEvent(QEvent* e) {
     QOpenGLWidget::changeEvent(e);
     if (e->type() == QEvent::FontChange) FontChanged();
 }
+
+}  // namespace scenebase

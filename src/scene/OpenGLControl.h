@@ -19,6 +19,8 @@
 class QMouseEvent;
 class QWheelEvent;
 
+namespace scenebase {
+
 class TOpenGLControl : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -192,3 +194,5 @@ private:
     QStringList FFrameMessages;
     QMetaObject::Connection FContextWatch;
 };
+
+}  // namespace scenebase

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace scenebase {
+
 namespace {
 constexpr double RadToDeg = 57.29577951308232;
 constexpr double DegToRad = 3.14159265358979323846 / 180.0;
@@ -112,3 +114,66 @@ float WheelDepth(float depth, int delta, float lower, float upper, bool lrSystCo
     const float d = float(depth * std::pow(1.001, double(delta)));
     return ClampDepth(d, lower, upper, lrSystCoord);
 }
+
+TMatrix4 ItemRotation(TTypeRotation type, float rotX, float rotY, float rotZ,
+                      std::array<float, 9>& matrixR, const std::array<float, 4>& quaterR) {
+    switch (type) {
+        case TTypeRotation::trDelta:
+            break;
+        case TTypeRotation::trEilerXYZ: {
+            TMatrix4 m = RotationMatrix(rotX, 1, 0, 0);
+            m = RotateRight(m, rotY, 0, 1, 0);
+            return RotateRight(m, rotZ, 0, 0, 1);
+        }
+        case TTypeRotation::trEilerYXZ: {
+            const double x = rotX * DegToRad, y = rotY * DegToRad, z = rotZ * DegToRad;
+            const double cx = std::cos(x), sx = std::sin(x), cy = std::cos(y), sy = std::sin(y);
+            const double cz = std::cos(z), sz = std::sin(z);
+            TMatrix4 m{};
+            m[0] = float(cy * cz + sx * sy * sz);
+            m[1] = float(-cy * sz + sx * sy * cz);
+            m[2] = float(cx * sy);
+            m[4] = float(cx * sz);
+            m[5] = float(cx * cz);
+            m[6] = float(-sx);
+            m[8] = float(-sy * cz + sx * cy * sz);
+            m[9] = float(sy * sz + sx * cy * cz);
+            m[10] = float(cx * cy);
+            m[15] = 1;
+            return m;
+        }
+        case TTypeRotation::trEilerZYX: {
+            TMatrix4 m = RotationMatrix(rotZ, 0, 0, 1);
+            m = RotateRight(m, rotY, 0, 1, 0);
+            m = RotateRight(m, rotX, 1, 0, 0);
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) matrixR[size_t(c * 3 + r)] = m[size_t(c * 4 + r)];
+            return m;
+        }
+        case TTypeRotation::trQuaternion: {
+            const float x = quaterR[0], y = quaterR[1], z = quaterR[2], w = quaterR[3];
+            TMatrix4 m{};
+            m[0] = 1 - 2 * (y * y + z * z);
+            m[1] = 2 * (x * y - z * w);
+            m[2] = 2 * (x * z + y * w);
+            m[4] = 2 * (x * y + z * w);
+            m[5] = 1 - 2 * (x * x + z * z);
+            m[6] = 2 * (y * z - x * w);
+            m[8] = 2 * (x * z - y * w);
+            m[9] = 2 * (y * z + x * w);
+            m[10] = 1 - 2 * (x * x + y * y);
+            m[15] = 1;
+            return m;
+        }
+        case TTypeRotation::trMatrix: {
+            TMatrix4 m{};
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r) m[size_t(c * 4 + r)] = matrixR[size_t(c * 3 + r)];
+            m[15] = 1;
+            return m;
+        }
+    }
+    return IdentityMatrix();
+}
+
+}  // namespace scenebase

@@ -1,9 +1,14 @@
 #pragma once
 // Camera arithmetic of the 3D controls, kept apart from GL so it can be checked
 // without a context: 4x4 matrices in GL's column-major order, the Euler split of
-// the orientation, the frustum of a control and the wheel zoom limits.
+// the orientation, the frustum of a control, the wheel zoom limits and the turn of
+// a content item.
 
 #include <array>
+
+#include "scene/SceneTypes.h"
+
+namespace scenebase {
 
 using TMatrix4 = std::array<float, 16>;  // column-major, m[col * 4 + row]
 
@@ -52,3 +57,12 @@ TAspect ComputeAspect(double frX, double frY);
 // side of the view axis that the handedness gives (positive when left-handed).
 float WheelDepth(float depth, int delta, float lower, float upper, bool lrSystCoord);
 float ClampDepth(float depth, float lower, float upper, bool lrSystCoord);
+
+// The turn a content item applies by its TypeRot, from its angles (degrees), its
+// 3x3 matrix (column by column) and its quaternion (x, y, z, w). trDelta gives the
+// identity: its turn accumulates in the item, and only the scene's objects use it.
+// trEilerZYX also stores its 3x3 part into matrixR.
+TMatrix4 ItemRotation(TTypeRotation type, float rotX, float rotY, float rotZ,
+                      std::array<float, 9>& matrixR, const std::array<float, 4>& quaterR);
+
+}  // namespace scenebase

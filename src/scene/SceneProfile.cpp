@@ -1,5 +1,7 @@
 #include "scene/SceneProfile.h"
 
+namespace scenebase {
+
 const TSceneProfile& TSceneProfile::Scene() {
     static const TSceneProfile p{
         .IsGraph = false,
@@ -79,3 +81,5 @@ const TSceneProfile& TSceneProfile::Graph() {
     };
     return p;
 }
+
+}  // namespace scenebase

@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace scenebase {
+
 enum class TTexturePlaneAxis { Y, Z };  // which coordinate a texture's S follows
 
 struct TLightSetup {
@@ -45,3 +47,5 @@ struct TSceneProfile {
     static const TSceneProfile& Scene();
     static const TSceneProfile& Graph();
 };
+
+}  // namespace scenebase

@@ -1,11 +1,16 @@
 #pragma once
-// Plain data of the 3D view: elements of a scene object (triangles of the model types)
-// and the colour value used throughout (byte 0 red, byte 1 green,
-// byte 2 blue).
+// Plain data shared by both 3D controls: the colour value used throughout (byte 0
+// red, byte 1 green, byte 2 blue) and how a content item turns. The model types come
+// from the plug-in interface, which both deliverables compile.
 
 #include <cstdint>
 
 #include "plugins/PluginTypes.h"
+
+// The scene base is linked into the program and, as a copy of its own, into the
+// plug-in library. Its names live in this namespace, apart from either deliverable's
+// own types, and are built hidden, so each copy binds only to itself.
+namespace scenebase {
 
 using TColor = uint32_t;
 
@@ -16,17 +21,7 @@ constexpr uint8_t ColorR(TColor c) { return uint8_t(c & 0xFF); }
 constexpr uint8_t ColorG(TColor c) { return uint8_t((c >> 8) & 0xFF); }
 constexpr uint8_t ColorB(TColor c) { return uint8_t((c >> 16) & 0xFF); }
 
-
-// Drawing styles of an element: filled, outlines, dark edges over the fill.
-enum : uint8_t { tvFill = 0, tvLines = 1, tvEdgedFill = 2 };
-
-struct TElement {
-    TColor Color = 0;
-    uint8_t TypeVis = tvFill;
-    TMasTriangle Triangle;
-};
-
-// How a scene item turns its content (see TObject3D::Draw).
+// How a content item turns its content (see ItemRotation).
 enum class TTypeRotation : uint8_t {
     trDelta,
     trEilerXYZ,
@@ -35,3 +30,5 @@ enum class TTypeRotation : uint8_t {
     trQuaternion,
     trMatrix,
 };
+
+}  // namespace scenebase

@@ -2,6 +2,8 @@
 
 #include "scene/GLHeaders.h"
 
+namespace scenebase {
+
 void TTexture::SetLimit(int index, double v) {
     (index == 0 ? FCMax_Lim : FCMin_Lim) = v;
     if (!FAutoSizeTexture) UpdatePlane();
@@ -66,3 +68,5 @@ void TTexture::ResetTexture() {
     ApplyFilters();
     glDisable(GL_TEXTURE_GEN_S);
 }
+
+}  // namespace scenebase

@@ -9,6 +9,8 @@
 
 #include "scene/SceneProfile.h"
 
+namespace scenebase {
+
 class TTexture {
 public:
     explicit TTexture(TTexturePlaneAxis axis = TTexturePlaneAxis::Y) : FAxis(axis) {}
@@ -50,3 +52,5 @@ private:
     uint8_t FPartTextureFile = 3;
     bool FAutoSizeTexture = true;
 };
+
+}  // namespace scenebase

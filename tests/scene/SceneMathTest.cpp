@@ -10,6 +10,8 @@
 #include "scene/SceneProfile.h"
 #include "scene/TTexture.h"
 
+using namespace scenebase;
+
 namespace {
 
 TMatrix4 Euler(float x, float y, float z) {

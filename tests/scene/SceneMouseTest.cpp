@@ -7,6 +7,8 @@
 
 #include "SceneTestUtil.h"
 
+using namespace scenebase;
+
 namespace {
 
 TMatrix4 Euler(float x, float y, float z) {

@@ -9,6 +9,8 @@
 #include "core/Global.h"
 #include "SceneTestUtil.h"
 
+using namespace scenebase;
+
 namespace {
 
 const QString Msg003 =

@@ -7,6 +7,8 @@
 #include "scene/GLHeaders.h"
 #include "SceneTestUtil.h"
 
+using namespace scenebase;
+
 namespace {
 
 constexpr TColor FormColorUp = 7492643;     // R 35, G 84, B 114

@@ -5,6 +5,8 @@
 
 #include "scene/GLHeaders.h"
 
+using namespace scenebase;
+
 std::vector<TTriangle> Square(float half, float z, float cx, float cy) {
     const T3DPoint n{0, 0, 1};
     const T3DPoint a{cx - half, cy - half, z}, b{cx + half, cy - half, z};

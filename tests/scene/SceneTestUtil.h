@@ -19,7 +19,7 @@ int AddCompiled(TObject3D& obj, TColor color, uint8_t typeVis, const std::vector
 
 // What the control's frame buffer holds now, without drawing anything (unlike
 // grabFramebuffer, which paints first). Top row first.
-QImage ReadFrameBuffer(TOpenGLControl& control);
+QImage ReadFrameBuffer(scenebase::TOpenGLControl& control);
 
 bool Near(QRgb px, TColor c, int tol);
 // Pixels inside rect whose colour is within tol of c.
