@@ -232,9 +232,8 @@ TEST_F(StorageFiles, TextLineLimitHoldsWhereverTheLineLies) {
         int64_t length;
         bool accepted;
     };
-    const Length lengths[] = {{int64_t(MaxTextLineLength), true},
-                              {int64_t(MaxTextLineLength) + 1, false},
-                              {5002, false}};
+    const Length lengths[] = {
+        {int64_t(MaxTextLineLength), true}, {int64_t(MaxTextLineLength) + 1, false}, {5002, false}};
     TDataStore store;
     for (const Length& l : lengths) {
         // "1,000…0": a well-formed 1 of exactly the given length.
@@ -243,8 +242,7 @@ TEST_F(StorageFiles, TextLineLimitHoldsWhereverTheLineLies) {
             SCOPED_TRACE(testing::Message() << l.length << " characters, " << p.name);
             const int64_t start = p.base + p.shift - (p.minusLength ? l.length : 0);
             int64_t before = 0, after = 0;
-            const QByteArray file =
-                ZeroLines(start, before) + line + ZeroLines(8192, after);
+            const QByteArray file = ZeroLines(start, before) + line + ZeroLines(8192, after);
             ASSERT_EQ(qsizetype(start), file.indexOf(',') - 1);
             WriteBytes(Path("limit.txt"), file);
             const TFileStatus status = OpenDataStore(store, Path("limit.txt"), TStorageFormat::Txt);
