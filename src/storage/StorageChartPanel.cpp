@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "charts/AxisTickers.h"
 #include "charts/ChartSetup.h"
 #include "storage/StorageChartWidgets.h"
 
@@ -18,9 +19,8 @@ constexpr char TagProperty[] = "Tag";
 
 void SetupDetailChart(TDetailChart* chart) {
     SetupFastChart(chart);
-    // Sample indices, never in exponent form.
-    chart->xAxis->setNumberFormat(QStringLiteral("f"));
-    chart->xAxis->setNumberPrecision(0);
+    UseSampleTicks(chart->xAxis);
+    UseDecimalTicks(chart->yAxis);
 }
 
 void SetupOverviewChart(TOverviewChart* chart) {
@@ -40,8 +40,8 @@ void SetupOverviewChart(TOverviewChart* chart) {
     x->setTickLabelFont(small);
     x->setTickLabelColor(QColor(192, 192, 192));  // silver
     x->setTickLabelPadding(1);
-    x->setNumberFormat(QStringLiteral("f"));
-    x->setNumberPrecision(0);
+    UseSampleTicks(x);
+    UseDecimalTicks(chart->yAxis);
 }
 
 TStorageGraph* MakeSeries(QCustomPlot* chart, const char* name, const QPen& pen) {
@@ -127,6 +127,11 @@ TStorageChartPanel::TStorageChartPanel(QWidget* parent) : QWidget(parent) {
     SetAxisRange(DS_StaticChart->xAxis, 0, 100000);
     SetAxisRange(DS_DinamicChart->xAxis, 0, 20000);
     Series10->SetXY(10000, 10);
+    // The value axes say what the scale fields say until auto scaling has values to follow.
+    const double low = LimitValue(E_Min_DS_DinamicChart->text());
+    const double high = LimitValue(E_Max_DS_DinamicChart->text());
+    SetAxisRange(DS_DinamicChart->yAxis, low, high);
+    SetAxisRange(DS_StaticChart->yAxis, low, high);
 
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);

@@ -23,9 +23,6 @@ namespace {
 
 // Large transfers keep the system-call count negligible against the copy itself.
 constexpr std::size_t BinChunkBytes = std::size_t(16) << 20;
-constexpr std::size_t TextChunkBytes = std::size_t(4) << 20;
-// No line of a text store is anywhere near this long; a longer one is not a value.
-constexpr std::size_t MaxTextLine = 4096;
 
 constexpr bool NativeLittleEndian = std::endian::native == std::endian::little;
 
@@ -141,11 +138,13 @@ TFileStatus OpenText(TDataStore& store, int fd, const TFileProgress& progress) {
         std::string carry;  // a line split across two reads
         float* out = filler.Data();
         int64_t count = 0;
+        // Every line meets the same length rule here, whether it came whole from one
+        // read or was pieced together across two.
         auto take = [&](const char* first, const char* last) {
             if (last > first && last[-1] == '\r') --last;
             float v;
             if (count >= lines) return false;  // the file grew since it was counted
-            if (!ParseValueText(first, last, v)) {
+            if (std::size_t(last - first) > MaxTextLineLength || !ParseValueText(first, last, v)) {
                 failure = TFileStatus::BadText;
                 return false;
             }
@@ -163,7 +162,9 @@ TFileStatus OpenText(TDataStore& store, int fd, const TFileProgress& progress) {
                     static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
                 if (!nl) {
                     carry.append(p, end);
-                    if (carry.size() > MaxTextLine) {
+                    // Already too long for take (a CR of its own aside): stop before a
+                    // file without newlines is gathered whole.
+                    if (carry.size() > MaxTextLineLength + 1) {
                         failure = TFileStatus::BadText;
                         return false;
                     }

@@ -11,12 +11,20 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "storage/DataStore.h"
 
 enum class TStorageFormat { Bin = 1, Txt = 2, Csv = 3, Wav = 4 };
+
+// The text files are written and read in chunks of this many bytes; a line may
+// straddle two chunks.
+inline constexpr std::size_t TextChunkBytes = std::size_t(4) << 20;
+// The longest .txt line that is read as a value, its CR LF not counted. No value's
+// text comes near it; a longer line is not a value.
+inline constexpr std::size_t MaxTextLineLength = 4096;
 
 // The dialogs' filters as written for the program (name|pattern|...), the save
 // dialog's default extension, and the same filters as Qt file-dialog name filters.

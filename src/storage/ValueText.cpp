@@ -112,13 +112,18 @@ bool ParseValueText(const char* first, const char* last, float& value) {
     double parsed = 0;
     const auto res = std::from_chars(text, text + length, parsed);
     if (res.ec == std::errc::result_out_of_range) {
-        // Too small underflows to zero, too large overflows to an infinity.
+        // Too small underflows to zero; too large is beyond any float.
         const bool tiny =
             std::all_of(digits, comma ? comma : last, [](char c) { return c == '0'; });
-        const double magnitude = tiny ? 0.0 : HUGE_VAL;
-        parsed = *first == '-' ? -magnitude : magnitude;
-    } else if (res.ec != std::errc() || res.ptr != text + length)
+        if (!tiny) return false;
+        parsed = *first == '-' ? -0.0 : 0.0;
+    } else if (res.ec != std::errc() || res.ptr != text + length) {
         return false;
-    value = float(parsed);
+    }
+    // A number that rounds past the largest float would load as an infinity that the
+    // file never wrote: only the INF words stand for those.
+    const float rounded = float(parsed);
+    if (std::isinf(rounded)) return false;
+    value = rounded;
     return true;
 }

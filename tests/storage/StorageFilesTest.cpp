@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "storage/DataStore.h"
@@ -156,6 +158,10 @@ TEST_F(StorageFiles, TextOpenLoadsWhatTheExportWrote) {
         {"1,5\n-2\n3,25", {1.5f, -2.0f, 3.25f}},  // LF only, last line without one
         {"7\r\n", {7.0f}},
         {"NAN\r\nINF\r\n-INF\r\n", {NAN, INFINITY, -INFINITY}},
+        // The largest floats as the export writes them are still in range.
+        {"340282346638528859811704183484516925440,00000\r\n"
+         "-340282346638528859811704183484516925440,00000\r\n",
+         {FLT_MAX, -FLT_MAX}},
     };
     for (const Case& c : good) {
         SCOPED_TRACE(c.text);
@@ -170,18 +176,89 @@ TEST_F(StorageFiles, TextOpenLoadsWhatTheExportWrote) {
 }
 
 TEST_F(StorageFiles, TextOpenRefusesALineThatDoesNotConvert) {
-    const char* bad[] = {"1.5", " 1,5", "1,5 ", "", "abc", "1,", ",5", "+1", "1e5", "--1", "nan"};
+    const std::string bad[] = {
+        "1.5", " 1,5", "1,5 ", "", "abc", "1,", ",5", "+1", "1e5", "--1", "nan",
+        // Beyond the float range: no value of the store, not a silent infinity.
+        "1" + std::string(39, '0'), "-1" + std::string(39, '0'), "-1" + std::string(400, '0'),
+        "340282366920938463463374607431768211456,00000",  // 2^128
+    };
     TDataStore store;
-    for (const char* line : bad) {
+    for (const std::string& line : bad) {
         SCOPED_TRACE(line);
         Fill(store, {1, 2, 3});
-        WriteBytes(Path("b.txt"), QByteArray("1,0\r\n2,0\r\n") + line + "\r\n3,0\r\n");
+        WriteBytes(Path("b.txt"),
+                   QByteArray("1,0\r\n2,0\r\n") + QByteArray::fromStdString(line) + "\r\n3,0\r\n");
         EXPECT_EQ(OpenDataStore(store, Path("b.txt"), TStorageFormat::Txt), TFileStatus::BadText);
         EXPECT_EQ(store.StoreCount(), 0);
         EXPECT_EQ(store.AllocatedValues(), 0u);
     }
     WriteBytes(Path("long.txt"), QByteArray(100000, '1'));
     EXPECT_EQ(OpenDataStore(store, Path("long.txt"), TStorageFormat::Txt), TFileStatus::BadText);
+}
+
+// Lines of zeros (values 0, 64 bytes or so each) filling exactly `bytes` bytes.
+QByteArray ZeroLines(int64_t bytes, int64_t& lines) {
+    EXPECT_NE(bytes, 1) << "no line fits in one byte";
+    QByteArray out;
+    lines = 0;
+    while (bytes > 0) {
+        // The last one or two lines take up the rest, none shorter than "0\n".
+        const int64_t width = bytes >= 130 ? 64 : bytes > 65 ? bytes / 2 : bytes;
+        out += QByteArray(qsizetype(width - 1), '0') + '\n';
+        bytes -= width;
+        ++lines;
+    }
+    return out;
+}
+
+// A line is judged by its own length, wherever the reader's chunks happen to cut it.
+TEST_F(StorageFiles, TextLineLimitHoldsWhereverTheLineLies) {
+    constexpr int64_t boundary = int64_t(TextChunkBytes);
+    struct Place {
+        const char* name;
+        int64_t base, shift;
+        bool minusLength;  // start = base + shift - (minusLength ? line length : 0)
+    };
+    const Place places[] = {
+        {"at the start of the file", 0, 0, false},
+        {"ending with the first chunk", boundary, -2, true},
+        {"its CR ending the first chunk", boundary, -1, true},
+        {"4500 characters before the boundary", boundary, -4500, false},
+        {"10 characters before the boundary", boundary, -10, false},
+        {"starting the second chunk", boundary, 0, false},
+        {"inside the second chunk", boundary, 1000, false},
+    };
+    struct Length {
+        int64_t length;
+        bool accepted;
+    };
+    const Length lengths[] = {
+        {int64_t(MaxTextLineLength), true}, {int64_t(MaxTextLineLength) + 1, false}, {5002, false}};
+    TDataStore store;
+    for (const Length& l : lengths) {
+        // "1,000…0": a well-formed 1 of exactly the given length.
+        const QByteArray line = "1," + QByteArray(qsizetype(l.length - 2), '0') + "\r\n";
+        for (const Place& p : places) {
+            SCOPED_TRACE(testing::Message() << l.length << " characters, " << p.name);
+            const int64_t start = p.base + p.shift - (p.minusLength ? l.length : 0);
+            int64_t before = 0, after = 0;
+            const QByteArray file = ZeroLines(start, before) + line + ZeroLines(8192, after);
+            ASSERT_EQ(qsizetype(start), file.indexOf(',') - 1);
+            WriteBytes(Path("limit.txt"), file);
+            const TFileStatus status = OpenDataStore(store, Path("limit.txt"), TStorageFormat::Txt);
+            if (!l.accepted) {
+                EXPECT_EQ(status, TFileStatus::BadText);
+                EXPECT_EQ(store.StoreCount(), 0);
+                continue;
+            }
+            EXPECT_EQ(status, TFileStatus::Ok);
+            EXPECT_EQ(store.StoreCount(), before + 1 + after);
+            if (store.StoreCount() == before + 1 + after) {
+                EXPECT_EQ(store.D()[before], 1.0f);
+                EXPECT_EQ(store.D()[before + 1], 0.0f);
+            }
+        }
+    }
 }
 
 TEST_F(StorageFiles, WriteFailuresAreReported) {

@@ -79,14 +79,37 @@ TEST(StorageValueText, ParseMatchesTryParse) {
         }
     }
     EXPECT_GT(accepted, 10000);
-    // Beyond what a double can hold, as a typed number would be read.
+    // Below what a float can hold: zero, as a typed number would be read.
     float v;
     const std::string tiny = "0," + std::string(400, '0') + "1";
     ASSERT_TRUE(ParseValueText(tiny.data(), tiny.data() + tiny.size(), v));
     EXPECT_EQ(v, 0.0f);
-    const std::string huge = "-1" + std::string(400, '0');
-    ASSERT_TRUE(ParseValueText(huge.data(), huge.data() + huge.size(), v));
-    EXPECT_EQ(v, -INFINITY);
+}
+
+// Beyond the float range a number is refused; only the INF words give infinities.
+TEST(StorageValueText, ParseRefusesNumbersBeyondTheFloatRange) {
+    struct Case {
+        std::string text;
+        bool ok;
+        float value;
+    };
+    const Case cases[] = {
+        {"340282346638528859811704183484516925440,00000", true, FLT_MAX},
+        {"-340282346638528859811704183484516925440", true, -FLT_MAX},
+        {"340282366920938463463374607431768211456", false, 0},  // 2^128
+        {"1" + std::string(39, '0'), false, 0},
+        {"-1" + std::string(39, '0') + ",5", false, 0},
+        {"-1" + std::string(400, '0'), false, 0},  // beyond a double too
+        {"INF", true, INFINITY},
+        {"-INF", true, -INFINITY},
+    };
+    for (const Case& c : cases) {
+        float v = -1;
+        EXPECT_EQ(ParseValueText(c.text.data(), c.text.data() + c.text.size(), v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
 }
 
 }  // namespace
