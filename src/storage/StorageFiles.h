@@ -22,9 +22,10 @@ enum class TStorageFormat { Bin = 1, Txt = 2, Csv = 3, Wav = 4 };
 // The text files are written and read in chunks of this many bytes; a line may
 // straddle two chunks.
 inline constexpr std::size_t TextChunkBytes = std::size_t(4) << 20;
-// The longest .txt line that is read as a value, its CR LF not counted. No value's
-// text comes near it; a longer line is not a value.
-inline constexpr std::size_t MaxTextLineLength = 4096;
+// The longest .txt line that is read as a value, its CR LF not counted: far beyond any
+// value's text (a number padded with thousands of zeros still opens), yet it bounds what
+// a file without line ends makes the reader gather.
+inline constexpr std::size_t MaxTextLineLength = 65536;
 
 // The dialogs' filters as written for the program (name|pattern|...), the save
 // dialog's default extension, and the same filters as Qt file-dialog name filters.

@@ -233,7 +233,7 @@ TEST_F(StorageFiles, TextLineLimitHoldsWhereverTheLineLies) {
         bool accepted;
     };
     const Length lengths[] = {
-        {int64_t(MaxTextLineLength), true}, {int64_t(MaxTextLineLength) + 1, false}, {5002, false}};
+        {5002, true}, {int64_t(MaxTextLineLength), true}, {int64_t(MaxTextLineLength) + 1, false}};
     TDataStore store;
     for (const Length& l : lengths) {
         // "1,000…0": a well-formed 1 of exactly the given length.
