@@ -189,16 +189,16 @@ QWidget* TScanTab::BuildSettingsPage() {
 }
 
 void TScanTab::BuildSettingsGroup(QWidget* page) {
-    // The check box is the group's title line; the body below it collapses.
+    // The check box is the group's title line, above the frame's layout; the body below
+    // it collapses.
     GroupBox1 = Named(new QGroupBox(page), "GroupBox1",
                       QStringLiteral("Настройка подключения датчика"));
     auto* group = new QVBoxLayout(GroupBox1);
-    group->setContentsMargins(6, 0, 6, 4);
-    group->setSpacing(0);
-    CB_Settings = Named(new QCheckBox(QStringLiteral("Настройка подключения датчика:")),
+    group->setContentsMargins(6, SettingsCollapsedHeight, 6, 4);
+    CB_Settings = Named(new QCheckBox(QStringLiteral("Настройка подключения датчика:"), GroupBox1),
                         "CB_Settings", QStringLiteral("Настройка подключения датчика:"));
-    CB_Settings->setFixedHeight(SettingsCollapsedHeight);
-    group->addWidget(CB_Settings);
+    CB_Settings->move(6, 0);
+    CB_Settings->resize(CB_Settings->sizeHint().width(), SettingsCollapsedHeight);
 
     P_SettingsBody = Named(new QWidget, "P_SettingsBody", QStringLiteral("Подключение датчика"));
     auto* body = new QGridLayout(P_SettingsBody);

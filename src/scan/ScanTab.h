@@ -39,7 +39,7 @@ class QVBoxLayout;
 class TScanTab : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int LeftPartWidth = 330;
+    static constexpr int LeftPartWidth = 380;
     static constexpr int SettingsExpandedHeight = 177;
     static constexpr int SettingsCollapsedHeight = 18;
 
