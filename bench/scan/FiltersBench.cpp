@@ -38,9 +38,9 @@ Timing Best(const std::function<void()>& f) {
         const double c0 = CpuNow();
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        best.wall = std::min(
-            best.wall,
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        best.wall =
+            std::min(best.wall,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         best.cpu = std::min(best.cpu, CpuNow() - c0);
     }
     return best;
@@ -67,7 +67,8 @@ T3DXYField SerpentineScan() {
         T3DXField& line = lines[i];
         line.SetLength(Points);
         for (int k = 0; k < Points; ++k) {
-            const float z = float(5 * std::sin(x * 0.02) * std::cos(i * 0.015) + 0.1 * std::sin(x + i));
+            const float z =
+                float(5 * std::sin(x * 0.02) * std::cos(i * 0.015) + 0.1 * std::sin(x + i));
             line[k] = {float(x), float(i * StepY), z};
             x += d * StepX;
         }
@@ -89,10 +90,11 @@ int main() {
         if (!NormalizeLines(scan, grid)) std::exit(1);
     });
     const double points = double(Lines) * Points / 1e6;
-    std::printf("NormalizeLines: %.1f ms (CPU %.1f ms), per million points %.1f ms (CPU %.1f ms); "
-                "peak %.0f MB\n",
-                normalize.wall * 1e3, normalize.cpu * 1e3, normalize.wall * 1e3 / points,
-                normalize.cpu * 1e3 / points, PeakMB());
+    std::printf(
+        "NormalizeLines: %.1f ms (CPU %.1f ms), per million points %.1f ms (CPU %.1f ms); "
+        "peak %.0f MB\n",
+        normalize.wall * 1e3, normalize.cpu * 1e3, normalize.wall * 1e3 / points,
+        normalize.cpu * 1e3 / points, PeakMB());
 
     const double triangleCount = 2.0 * (Lines - 1) * (Points - 1);
     const double millions = triangleCount / 1e6;
@@ -108,11 +110,12 @@ int main() {
             made += int64_t(triangles.size());
         }
     });
-    std::printf("MakePairTriangles pair by pair: %.1f ms (CPU %.1f ms) for %lld triangles, per "
-                "million %.1f ms (CPU %.1f ms); list grew %lld times after the first pair; peak "
-                "%.0f MB\n",
-                pairs.wall * 1e3, pairs.cpu * 1e3, (long long)made, pairs.wall * 1e3 / millions,
-                pairs.cpu * 1e3 / millions, (long long)grown, PeakMB());
+    std::printf(
+        "MakePairTriangles pair by pair: %.1f ms (CPU %.1f ms) for %lld triangles, per "
+        "million %.1f ms (CPU %.1f ms); list grew %lld times after the first pair; peak "
+        "%.0f MB\n",
+        pairs.wall * 1e3, pairs.cpu * 1e3, (long long)made, pairs.wall * 1e3 / millions,
+        pairs.cpu * 1e3 / millions, (long long)grown, PeakMB());
     std::printf("both together (pair by pair): %.1f ms (CPU %.1f ms)\n",
                 (normalize.wall + pairs.wall) * 1e3, (normalize.cpu + pairs.cpu) * 1e3);
 
@@ -121,9 +124,10 @@ int main() {
         T3DPoint lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
         if (!MakePairTriangles(grid, 0, grid.size() - 1, all, lo, hi)) std::exit(3);
     });
-    std::printf("MakePairTriangles in one call: %.1f ms (CPU %.1f ms) for %zu triangles, per "
-                "million %.1f ms (CPU %.1f ms); peak %.0f MB\n",
-                whole.wall * 1e3, whole.cpu * 1e3, all.size(), whole.wall * 1e3 / millions,
-                whole.cpu * 1e3 / millions, PeakMB());
+    std::printf(
+        "MakePairTriangles in one call: %.1f ms (CPU %.1f ms) for %zu triangles, per "
+        "million %.1f ms (CPU %.1f ms); peak %.0f MB\n",
+        whole.wall * 1e3, whole.cpu * 1e3, all.size(), whole.wall * 1e3 / millions,
+        whole.cpu * 1e3 / millions, PeakMB());
     return made == int64_t(triangleCount) ? 0 : 4;
 }

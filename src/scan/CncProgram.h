@@ -37,8 +37,7 @@ struct TCncSettings {
 // The program's settings from the scan page. False, `out` untouched, when they are
 // invalid: a field does not parse, a spin text has a separator, the step or time figure
 // is "???", or an axis index names no letter.
-bool CncSettingsFrom(const TScanFields& fields, int axisXIndex, int axisYIndex,
-                     TCncSettings& out);
+bool CncSettingsFrom(const TScanFields& fields, int axisXIndex, int axisYIndex, TCncSettings& out);
 
 // n, the number of Y steps.
 int64_t CncStepCount(const TCncSettings& s);

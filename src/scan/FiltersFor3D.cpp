@@ -39,12 +39,9 @@ bool Missing(const T3DPoint& p) { return p[2] == NoDataZ; }
 
 }  // namespace
 
-bool TriangleNormal(const T3DPoint& p0, const T3DPoint& p1, const T3DPoint& p2,
-                    T3DPoint& normal) {
-    const double ux = double(p1[0]) - p0[0], uy = double(p1[1]) - p0[1],
-                 uz = double(p1[2]) - p0[2];
-    const double vx = double(p2[0]) - p0[0], vy = double(p2[1]) - p0[1],
-                 vz = double(p2[2]) - p0[2];
+bool TriangleNormal(const T3DPoint& p0, const T3DPoint& p1, const T3DPoint& p2, T3DPoint& normal) {
+    const double ux = double(p1[0]) - p0[0], uy = double(p1[1]) - p0[1], uz = double(p1[2]) - p0[2];
+    const double vx = double(p2[0]) - p0[0], vy = double(p2[1]) - p0[1], vz = double(p2[2]) - p0[2];
     const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
     const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
     if (!(length > 0) || !std::isfinite(length)) return false;

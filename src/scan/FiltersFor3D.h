@@ -12,8 +12,7 @@
 
 // Unit normal of p0 p1 p2 by the right-hand rule ((p1 - p0) x (p2 - p0), computed in
 // double precision). False, `normal` untouched, when the points lie on one line.
-bool TriangleNormal(const T3DPoint& p0, const T3DPoint& p1, const T3DPoint& p2,
-                    T3DPoint& normal);
+bool TriangleNormal(const T3DPoint& p0, const T3DPoint& p1, const T3DPoint& p2, T3DPoint& normal);
 
 // Copies points [i][j] of `source`, for every line i and every j below the length of
 // its first line, into `dest`. An empty `dest` is first given that rectangular shape

@@ -86,7 +86,8 @@ bool DecodeScanConfig(const QByteArray& bytes, TScanConfig& out) {
     c.ScanSpeed = GetU16(b + ofScanSpeed);
     // A longer length byte (an extension of 4 saved once) still yields the 3 stored.
     const int extLength = std::min<int>(b[ofNcFileExt], NcFileExtMaxLength);
-    c.NcFileExt = QString::fromLatin1(reinterpret_cast<const char*>(b + ofNcFileExt + 1), extLength);
+    c.NcFileExt =
+        QString::fromLatin1(reinterpret_cast<const char*>(b + ofNcFileExt + 1), extLength);
     c.SettingsExpanded = b[ofSettingsExpanded] != 0;
     c.ControlSignal = b[ofControlSignal];
     c.InvertX = b[ofInvertX] != 0;

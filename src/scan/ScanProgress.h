@@ -10,7 +10,7 @@ using TMonotonicClock = std::function<double()>;
 double SteadyClockSeconds();
 
 struct TProgressStep {
-    int64_t Position = 0;   // the new progress position, never above the maximum
+    int64_t Position = 0;    // the new progress position, never above the maximum
     uint32_t Remaining = 0;  // seconds left at the current time per line
 };
 

@@ -65,8 +65,13 @@ uint32_t WholeSeconds(double seconds) {
 
 QString SettingText(double value) {
     if (!std::isfinite(value)) return PointFormat.FormatGeneral(value);  // "NAN", "INF"
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    // 15 significant digits, then written out without an exponent, which the number
+    // parser does not take: 1e-05 shows as "0,00001" and reads back.
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    double rounded = value;
+    std::from_chars(buf, res.ptr, rounded);
+    res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
     QString text = QString::fromLatin1(buf, res.ptr - buf);
     text.replace(u'.', QChar(DecimalFormat.DecimalSeparator));
     return text;

@@ -16,9 +16,9 @@ struct TScanFields {
     QString PulsesPerMm;  // E_X_CntStpOn1mm
     QString DivXText;     // SE_DivX
     int DivX = 0;
-    QString YStep;    // E_Y_step
-    QString LengthX;  // E_L_Scan_X
-    QString LengthY;  // E_L_Scan_Y
+    QString YStep;          // E_Y_step
+    QString LengthX;        // E_L_Scan_X
+    QString LengthY;        // E_L_Scan_Y
     QString ScanSpeedText;  // SE_ScanSpeed, mm/min
     int ScanSpeed = 0;
 };
@@ -53,5 +53,5 @@ QString ScanTimeText(uint32_t seconds);
 uint32_t WholeSeconds(double seconds);
 
 // How a stored setting is shown in its edit: up to 15 significant digits with the
-// program's decimal comma ("0,3", "1000", "12,5").
+// program's decimal comma and no exponent ("0,3", "1000", "12,5", "0,00001").
 QString SettingText(double value);

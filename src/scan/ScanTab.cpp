@@ -32,26 +32,29 @@ W* Named(W* widget, const char* name, const QString& accessible) {
     return widget;
 }
 
-QLineEdit* MakeEdit(const char* name, const QString& caption) {
-    auto* edit = Named(new QLineEdit, name, caption);
+QLineEdit* MakeEdit() {
+    auto* edit = new QLineEdit;
     edit->setMaximumWidth(110);
     return edit;
 }
 
-QSpinBox* MakeSpin(const char* name, const QString& caption, int max) {
-    auto* spin = Named(new QSpinBox, name, caption);
+QSpinBox* MakeSpin(int max) {
+    auto* spin = new QSpinBox;
     spin->setRange(1, max);
     spin->setMaximumWidth(110);
     return spin;
 }
 
-// A row of the settings grid: the caption on the left, the control on the right.
-void AddRow(QGridLayout* grid, const QString& caption, QWidget* control) {
+// A row of a settings grid: the caption on the left, the control, named after it, on
+// the right.
+template <typename W>
+W* AddRow(QGridLayout* grid, const char* name, const QString& caption, W* control) {
     const int row = grid->rowCount();
     auto* label = new QLabel(caption);
     label->setBuddy(control);
     grid->addWidget(label, row, 0);
-    grid->addWidget(control, row, 1);
+    grid->addWidget(Named(control, name, caption), row, 1);
+    return control;
 }
 
 const QStringList AxisItems = {"X", "Y", "Z", "A", "B", "C"};
@@ -104,12 +107,9 @@ void TScanTab::BuildLeftPart(QWidget* left) {
                             "GB_ObjectParams", QStringLiteral("Параметры объекта"));
     auto* sizes = new QGridLayout(GB_ObjectParams);
     sizes->setVerticalSpacing(2);
-    Label52 = Named(new QLabel, "Label52", QStringLiteral("Размер X"));
-    Label53 = Named(new QLabel, "Label53", QStringLiteral("Размер Y"));
-    Label54 = Named(new QLabel, "Label54", QStringLiteral("Размер Z"));
-    AddRow(sizes, QStringLiteral("Размер X:"), Label52);
-    AddRow(sizes, QStringLiteral("Размер Y:"), Label53);
-    AddRow(sizes, QStringLiteral("Размер Z:"), Label54);
+    Label52 = AddRow(sizes, "Label52", QStringLiteral("Размер X:"), new QLabel);
+    Label53 = AddRow(sizes, "Label53", QStringLiteral("Размер Y:"), new QLabel);
+    Label54 = AddRow(sizes, "Label54", QStringLiteral("Размер Z:"), new QLabel);
     sizes->setColumnStretch(1, 1);
     column->addWidget(GB_ObjectParams);
 
@@ -133,18 +133,18 @@ QWidget* TScanTab::BuildSettingsPage() {
                           "GB_ConfigScan", QStringLiteral("Настройка параметров сканирования"));
     auto* grid = new QGridLayout(GB_ConfigScan);
     grid->setVerticalSpacing(3);
-    SE_DivX = MakeSpin("SE_DivX", QStringLiteral("Ось X (делитель импульсов):"), 65535);
-    AddRow(grid, QStringLiteral("Ось X (делитель импульсов):"), SE_DivX);
-    Label40 = Named(new QLabel, "Label40", QStringLiteral("Факт. шаг сканирования (мм):"));
-    AddRow(grid, QStringLiteral("Факт. шаг сканирования (мм):"), Label40);
-    E_Y_step = MakeEdit("E_Y_step", QStringLiteral("Ось Y (шаг сканирования в мм):"));
-    AddRow(grid, QStringLiteral("Ось Y (шаг сканирования в мм):"), E_Y_step);
-    E_L_Scan_X = MakeEdit("E_L_Scan_X", QStringLiteral("Длина сканирования по X (мм):"));
-    AddRow(grid, QStringLiteral("Длина сканирования по X (мм):"), E_L_Scan_X);
-    E_L_Scan_Y = MakeEdit("E_L_Scan_Y", QStringLiteral("Длина сканирования по Y (мм):"));
-    AddRow(grid, QStringLiteral("Длина сканирования по Y (мм):"), E_L_Scan_Y);
-    SE_ScanSpeed = MakeSpin("SE_ScanSpeed", QStringLiteral("Скорость сканир. (мм/мин):"), 65535);
-    AddRow(grid, QStringLiteral("Скорость сканир. (мм/мин):"), SE_ScanSpeed);
+    // The divider's 16-bit field in the settings file holds at most 65535.
+    SE_DivX =
+        AddRow(grid, "SE_DivX", QStringLiteral("Ось X (делитель импульсов):"), MakeSpin(65535));
+    Label40 = AddRow(grid, "Label40", QStringLiteral("Факт. шаг сканирования (мм):"), new QLabel);
+    E_Y_step =
+        AddRow(grid, "E_Y_step", QStringLiteral("Ось Y (шаг сканирования в мм):"), MakeEdit());
+    E_L_Scan_X =
+        AddRow(grid, "E_L_Scan_X", QStringLiteral("Длина сканирования по X (мм):"), MakeEdit());
+    E_L_Scan_Y =
+        AddRow(grid, "E_L_Scan_Y", QStringLiteral("Длина сканирования по Y (мм):"), MakeEdit());
+    SE_ScanSpeed =
+        AddRow(grid, "SE_ScanSpeed", QStringLiteral("Скорость сканир. (мм/мин):"), MakeSpin(65535));
 
     auto invert = [](const char* name, const QString& caption) {
         return Named(new QCheckBox(caption), name, caption);
@@ -161,8 +161,8 @@ QWidget* TScanTab::BuildSettingsPage() {
 
     row = grid->rowCount();
     grid->addWidget(new QLabel(QStringLiteral("Минимальное время сканирования:")), row, 0, 1, 2);
-    P_MinTimeScan = Named(new QLabel, "P_MinTimeScan",
-                          QStringLiteral("Минимальное время сканирования"));
+    P_MinTimeScan =
+        Named(new QLabel, "P_MinTimeScan", QStringLiteral("Минимальное время сканирования"));
     P_MinTimeScan->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     P_MinTimeScan->setAlignment(Qt::AlignCenter);
     P_MinTimeScan->setMinimumHeight(22);
@@ -178,8 +178,8 @@ QWidget* TScanTab::BuildSettingsPage() {
     buttons->addWidget(SB_Record);
     grid->addLayout(buttons, row + 2, 0, 1, 2);
 
-    Label51 = Named(new QLabel(QStringLiteral("0")), "Label51", QStringLiteral("Кол-во строк:"));
-    AddRow(grid, QStringLiteral("Кол-во строк:"), Label51);
+    Label51 =
+        AddRow(grid, "Label51", QStringLiteral("Кол-во строк:"), new QLabel(QStringLiteral("0")));
     layout->addWidget(GB_ConfigScan);
 
     BuildSettingsGroup(page);
@@ -191,8 +191,8 @@ QWidget* TScanTab::BuildSettingsPage() {
 void TScanTab::BuildSettingsGroup(QWidget* page) {
     // The check box is the group's title line, above the frame's layout; the body below
     // it collapses.
-    GroupBox1 = Named(new QGroupBox(page), "GroupBox1",
-                      QStringLiteral("Настройка подключения датчика"));
+    GroupBox1 =
+        Named(new QGroupBox(page), "GroupBox1", QStringLiteral("Настройка подключения датчика"));
     auto* group = new QVBoxLayout(GroupBox1);
     group->setContentsMargins(6, SettingsCollapsedHeight, 6, 4);
     CB_Settings = Named(new QCheckBox(QStringLiteral("Настройка подключения датчика:"), GroupBox1),
@@ -208,27 +208,24 @@ void TScanTab::BuildSettingsGroup(QWidget* page) {
                              "RG_SignalControl", QStringLiteral("Сигналы управления:"));
     auto* signal = new QHBoxLayout(RG_SignalControl);
     signal->setContentsMargins(6, 2, 6, 2);
-    CB_ControlSignal = Named(new QComboBox, "CB_ControlSignal",
-                             QStringLiteral("Сигналы управления"));
+    CB_ControlSignal =
+        Named(new QComboBox, "CB_ControlSignal", QStringLiteral("Сигналы управления"));
     CB_ControlSignal->addItems({QStringLiteral("DIR/STEP"), QStringLiteral("Энкодер A/B")});
     signal->addWidget(CB_ControlSignal);
     body->addWidget(RG_SignalControl, 0, 0, 1, 2);
 
-    E_X_CntStpOn1mm = MakeEdit("E_X_CntStpOn1mm", QStringLiteral("Ось X (кол. имп. на 1 мм):"));
-    AddRow(body, QStringLiteral("Ось X (кол. имп. на 1 мм):"), E_X_CntStpOn1mm);
-    auto axes = [](const char* name, const QString& caption) {
-        auto* box = Named(new QComboBox, name, caption);
+    E_X_CntStpOn1mm =
+        AddRow(body, "E_X_CntStpOn1mm", QStringLiteral("Ось X (кол. имп. на 1 мм):"), MakeEdit());
+    auto axes = [] {
+        auto* box = new QComboBox;
         box->addItems(AxisItems);
         return box;
     };
-    CB_AxesX = axes("CB_AxesX", QStringLiteral("Привязка оси датчика по X:"));
-    AddRow(body, QStringLiteral("Привязка оси датчика по X:"), CB_AxesX);
-    CB_AxesY = axes("CB_AxesY", QStringLiteral("Привязка оси датчика по Y:"));
-    AddRow(body, QStringLiteral("Привязка оси датчика по Y:"), CB_AxesY);
-    E_NC_FileExt = MakeEdit("E_NC_FileExt", QStringLiteral("Расширение файла УП:"));
+    CB_AxesX = AddRow(body, "CB_AxesX", QStringLiteral("Привязка оси датчика по X:"), axes());
+    CB_AxesY = AddRow(body, "CB_AxesY", QStringLiteral("Привязка оси датчика по Y:"), axes());
+    E_NC_FileExt = AddRow(body, "E_NC_FileExt", QStringLiteral("Расширение файла УП:"), MakeEdit());
     // What the settings file can hold: a longer one would not come back.
     E_NC_FileExt->setMaxLength(NcFileExtMaxLength);
-    AddRow(body, QStringLiteral("Расширение файла УП:"), E_NC_FileExt);
     group->addWidget(P_SettingsBody);
     group->addStretch(1);
     GroupBox1->setFixedHeight(SettingsExpandedHeight);
@@ -282,8 +279,7 @@ void TScanTab::CB_SettingsClick() {
 
 void TScanTab::B_CreateCNCProgrammClick() {
     TCncSettings settings;
-    if (!CncSettingsFrom(Fields(), CB_AxesX->currentIndex(), CB_AxesY->currentIndex(),
-                         settings)) {
+    if (!CncSettingsFrom(Fields(), CB_AxesX->currentIndex(), CB_AxesY->currentIndex(), settings)) {
         ShowWarningBox(MsgText[6]);
         return;
     }

@@ -38,8 +38,9 @@ TEST(CncProgram, WorkedExampleMatchesTheFixture) {
 
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 2u + 334 + 333 + 1);
-    const std::vector<std::string> head = {"M05\r", "G1 X0.000 Y0.000 F5000\r", "G1 X100.100\r",
-                                           "G1 Y0.300\r", "G1 X-0.100\r", "G1 Y0.600\r"};
+    const std::vector<std::string> head = {"M05\r",         "G1 X0.000 Y0.000 F5000\r",
+                                           "G1 X100.100\r", "G1 Y0.300\r",
+                                           "G1 X-0.100\r",  "G1 Y0.600\r"};
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6), head);
     // Passes 165 and 166, around Y = 50 mm.
     const std::vector<std::string> middle = {"G1 X-0.100\r", "G1 Y49.800\r", "G1 X100.100\r",
@@ -150,28 +151,16 @@ TEST(CncProgram, NumbersAreWrittenWithThreeDecimals) {
     s.LengthY = -0.6;
     s.StepX = 0.05;
     const std::vector<std::string> lines = Lines(CncProgramText(s));
-    const std::vector<std::string> expected = {
-        "M05\r",       "G1 X0.000 Y0.000 F5000\r", "G1 X100.025\r", "G1 Y-0.300\r",
-        "G1 X-0.025\r", "G1 Y-0.600\r",            "G1 X100.025\r", "G1 X0.000"};
+    const std::vector<std::string> expected = {"M05\r",         "G1 X0.000 Y0.000 F5000\r",
+                                               "G1 X100.025\r", "G1 Y-0.300\r",
+                                               "G1 X-0.025\r",  "G1 Y-0.600\r",
+                                               "G1 X100.025\r", "G1 X0.000"};
     EXPECT_EQ(lines, expected);
-}
-
-TScanFields ValidFields() {
-    TScanFields f;
-    f.PulsesPerMm = QStringLiteral("1000");
-    f.DivXText = QStringLiteral("300");
-    f.DivX = 300;
-    f.YStep = QStringLiteral("0,3");
-    f.LengthX = QStringLiteral("100");
-    f.LengthY = QStringLiteral("100");
-    f.ScanSpeedText = QStringLiteral("5000");
-    f.ScanSpeed = 5000;
-    return f;
 }
 
 TEST(CncProgram, SettingsFromThePage) {
     TCncSettings s;
-    ASSERT_TRUE(CncSettingsFrom(ValidFields(), 3, 5, s));
+    ASSERT_TRUE(CncSettingsFrom(DefaultFields(), 3, 5, s));
     EXPECT_EQ(s.LengthX, 100);
     EXPECT_EQ(s.LengthY, 100);
     EXPECT_DOUBLE_EQ(s.YStep, 0.3);
@@ -199,7 +188,7 @@ TEST(CncProgram, SettingsFromThePage) {
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.name);
-        TScanFields f = ValidFields();
+        TScanFields f = DefaultFields();
         r.change(f);
         TCncSettings out;
         out.Feed = -7;
@@ -214,8 +203,8 @@ TEST(CncProgram, FileIsWrittenWholeOrReportsFailure) {
     const QString path = dir.path() + QStringLiteral("/sweep.nc");
     ASSERT_TRUE(WriteCncProgramFile(path, DefaultProgram()));
     EXPECT_EQ(ReadWholeFile(path), CncProgramText(DefaultProgram()));
-    EXPECT_FALSE(WriteCncProgramFile(dir.path() + QStringLiteral("/missing/sweep.nc"),
-                                     DefaultProgram()));
+    EXPECT_FALSE(
+        WriteCncProgramFile(dir.path() + QStringLiteral("/missing/sweep.nc"), DefaultProgram()));
     EXPECT_EQ(CncFileNameFilter(QStringLiteral("nc")), QStringLiteral("G-code file (.nc) (*.nc)"));
 }
 

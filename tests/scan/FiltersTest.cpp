@@ -62,34 +62,76 @@ TEST(TriangleNormal, RightHandRuleAndDegenerateTriangles) {
     }
 }
 
+// Each source is resampled, and the grid's triangles over all its lines counted, with
+// the largest Z they are bounded by.
 TEST(NormalizeLines, EdgeCases) {
     const std::vector<T3DPoint> row0 = {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}};
     const std::vector<T3DPoint> row1 = {{0, 1, 4}, {1, 1, 5}, {2, 1, 6}};
+    const Lines holed = {{{0, 0, 0}, {1, 0, 1}, {2, 0, 2}},
+                         {{0, 1, 1}, {1, 1, NoDataZ}, {2, 1, 3}},
+                         {{0, 2, 2}, {1, 2, 3}, {2, 2, 4}}};
     const struct {
         const char* name;
         Lines source;
         bool ok;
         Lines grid;
         QString message;
+        std::size_t triangles;
+        float maxZ;
     } cases[] = {
-        {"a grid stays as it is", {row0, row1}, true, {row0, row1}, {}},
+        {"a grid stays as it is", {row0, row1}, true, {row0, row1}, {}, 4, 6},
         {"second line recorded toward smaller X",
-         {row0, {{2, 1, 6}, {1, 1, 5}, {0, 1, 4}}}, true, {row0, row1}, {}},
+         {row0, {{2, 1, 6}, {1, 1, 5}, {0, 1, 4}}},
+         true,
+         {row0, row1},
+         {},
+         4,
+         6},
         {"lines toward smaller Y come reversed, from Y = 0",
-         {{{0, 0, 1}, {1, 0, 2}}, {{0, -1, 3}, {1, -1, 4}}, {{0, -2, 5}, {1, -2, 6}}}, true,
-         {{{0, 0, 5}, {1, 0, 6}}, {{0, 1, 3}, {1, 1, 4}}, {{0, 2, 1}, {1, 2, 2}}}, {}},
-        {"a short line repeats its last Z", {row0, {{0, 1, 4}, {1, 1, 5}}}, true,
-         {row0, {{0, 1, 4}, {1, 1, 5}, {2, 1, 5}}}, {}},
-        {"a line starting further on repeats its first Z", {row0, {{1, 1, 5}, {2, 1, 6}}}, true,
-         {row0, {{0, 1, 5}, {1, 1, 5}, {2, 1, 6}}}, {}},
+         {{{0, 0, 1}, {1, 0, 2}}, {{0, -1, 3}, {1, -1, 4}}, {{0, -2, 5}, {1, -2, 6}}},
+         true,
+         {{{0, 0, 5}, {1, 0, 6}}, {{0, 1, 3}, {1, 1, 4}}, {{0, 2, 1}, {1, 2, 2}}},
+         {},
+         4,
+         6},
+        {"a short line repeats its last Z",
+         {row0, {{0, 1, 4}, {1, 1, 5}}},
+         true,
+         {row0, {{0, 1, 4}, {1, 1, 5}, {2, 1, 5}}},
+         {},
+         4,
+         5},
+        {"a line starting further on repeats its first Z",
+         {row0, {{1, 1, 5}, {2, 1, 6}}},
+         true,
+         {row0, {{0, 1, 5}, {1, 1, 5}, {2, 1, 6}}},
+         {},
+         4,
+         6},
         {"a point off the grid keeps its own X",
-         {{{0.5f, 0, 1}, {1.5f, 0, 2}, {2.5f, 0, 3}}, row1}, true,
-         {{{0, 0, 1}, {1.5f, 0, 2}, {2.5f, 0, 3}}, row1}, {}},
-        {"one line: nothing to do", {row0}, true, {}, {}},
-        {"first two points at one X", {{{0, 0, 1}, {0, 0, 2}, {1, 0, 3}}, row1}, false, {},
-         NormalizeFailure},
-        {"first line of one point", {{{0, 0, 1}}, row1}, false, {}, NormalizeFailure},
-        {"second line empty", {row0, {}}, false, {}, NormalizeFailure},
+         {{{0.5f, 0, 1}, {1.5f, 0, 2}, {2.5f, 0, 3}}, row1},
+         true,
+         {{{0, 0, 1}, {1.5f, 0, 2}, {2.5f, 0, 3}}, row1},
+         {},
+         4,
+         6},
+        {"a missing point leaves out its six triangles and is no bound",
+         holed,
+         true,
+         holed,
+         {},
+         2,
+         4},
+        {"one line: nothing to do", {row0}, true, {}, {}, 0, 0},
+        {"first two points at one X",
+         {{{0, 0, 1}, {0, 0, 2}, {1, 0, 3}}, row1},
+         false,
+         {},
+         NormalizeFailure,
+         0,
+         0},
+        {"first line of one point", {{{0, 0, 1}}, row1}, false, {}, NormalizeFailure, 0, 0},
+        {"second line empty", {row0, {}}, false, {}, NormalizeFailure, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +139,17 @@ TEST(NormalizeLines, EdgeCases) {
         T3DXYField dest;
         EXPECT_EQ(NormalizeLines(Field(c.source), dest), c.ok);
         EXPECT_EQ(Plain(dest), c.grid);
-        EXPECT_EQ(messages.PlainMessages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(messages.PlainMessages(),
+                  c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_TRUE(messages.Warnings().isEmpty());
+        if (dest.size() < 2) continue;
+        TMasTriangle t;
+        T3DPoint lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
+        ASSERT_TRUE(MakePairTriangles(dest, 0, dest.size() - 1, t, lo, hi));
+        EXPECT_EQ(t.size(), c.triangles);
+        EXPECT_EQ(hi[2], c.maxZ);
+        for (const TTriangle& tri : t)
+            for (int v = 1; v <= 3; ++v) EXPECT_NE(tri[v][2], NoDataZ);
     }
 }
 
@@ -146,7 +197,8 @@ Recording Serpentine(std::mt19937& rng) {
     for (int k = 0; k < n; ++k) {
         const int s = signY > 0 ? k : n - 1 - k;
         std::vector<T3DPoint> line;
-        for (int c = 0; c < m; ++c) line.push_back({float(c) * stepX, float(k) * stepY, byColumn[s][c][2]});
+        for (int c = 0; c < m; ++c)
+            line.push_back({float(c) * stepX, float(k) * stepY, byColumn[s][c][2]});
         r.expected.push_back(line);
     }
     return r;
@@ -222,8 +274,10 @@ TEST(MakePairTriangles, TrianglesAndBounds) {
     ASSERT_TRUE(MakePairTriangles(flat, 0, 1, t, lo, hi));
     ASSERT_EQ(t.size(), 4u);
     // Cell (0,0): (b, a', a) then (b, b', a').
-    const TTriangle first = {T3DPoint{0, 0, 1}, T3DPoint{1, 0, 0}, T3DPoint{0, 1, 0}, T3DPoint{0, 0, 0}};
-    const TTriangle second = {T3DPoint{0, 0, 1}, T3DPoint{1, 0, 0}, T3DPoint{1, 1, 0}, T3DPoint{0, 1, 0}};
+    const TTriangle first = {T3DPoint{0, 0, 1}, T3DPoint{1, 0, 0}, T3DPoint{0, 1, 0},
+                             T3DPoint{0, 0, 0}};
+    const TTriangle second = {T3DPoint{0, 0, 1}, T3DPoint{1, 0, 0}, T3DPoint{1, 1, 0},
+                              T3DPoint{0, 1, 0}};
     EXPECT_EQ(t[0], first);
     EXPECT_EQ(t[1], second);
     EXPECT_EQ(lo, (T3DPoint{0, 0, 0}));
@@ -234,23 +288,12 @@ TEST(MakePairTriangles, TrianglesAndBounds) {
     ASSERT_TRUE(MakePairTriangles(flat, 0, 1, t, wideLo, wideHi));
     EXPECT_EQ(wideLo, (T3DPoint{-5, -5, -5}));
     EXPECT_EQ(wideHi, (T3DPoint{5, 5, 5}));
-
-    // A missing point in the middle of 3 x 3: its six triangles go, two stay, and its
-    // Z of 65535 is no bound.
-    const T3DXYField holed =
-        UnitGrid(3, 3, [](int i, int j) { return i == 1 && j == 1 ? NoDataZ : float(i + j); });
-    lo = {1e9f, 1e9f, 1e9f}, hi = {-1e9f, -1e9f, -1e9f};
-    ASSERT_TRUE(MakePairTriangles(holed, 0, 2, t, lo, hi));
-    ASSERT_EQ(t.size(), 2u);
-    for (const TTriangle& tri : t)
-        for (int v = 1; v <= 3; ++v) EXPECT_NE(tri[v][2], NoDataZ);
-    EXPECT_EQ(lo, (T3DPoint{0, 0, 0}));
-    EXPECT_EQ(hi, (T3DPoint{2, 2, 4}));
 }
 
 TEST(MakePairTriangles, RefusedShapesTouchNothing) {
     const T3DXYField grid = UnitGrid(3, 3, [](int, int) { return 1.0f; });
-    const T3DXYField shorterNext = Field({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 0}, {1, 1, 0}}});
+    const T3DXYField shorterNext =
+        Field({{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 0}, {1, 1, 0}}});
     T3DXYField flatLine = UnitGrid(2, 3, [](int, int) { return 0.0f; });
     for (T3DPoint& p : flatLine[1]) p[1] = 0;  // both lines at Y = 0: every triangle flat
     const struct {
@@ -258,12 +301,9 @@ TEST(MakePairTriangles, RefusedShapesTouchNothing) {
         const T3DXYField& lines;
         int64_t first, count;
     } cases[] = {
-        {"range past the last line", grid, 1, 2},
-        {"range starting past the end", grid, 3, 0},
-        {"negative first line", grid, -1, 1},
-        {"negative count", grid, 0, -1},
-        {"next line shorter", shorterNext, 0, 1},
-        {"degenerate triangles", flatLine, 0, 1},
+        {"range past the last line", grid, 1, 2}, {"range starting past the end", grid, 3, 0},
+        {"negative first line", grid, -1, 1},     {"negative count", grid, 0, -1},
+        {"next line shorter", shorterNext, 0, 1}, {"degenerate triangles", flatLine, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,32 +11,8 @@
 
 namespace {
 
-QByteArray Bytes(const TScanConfigBytes& b) {
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
-
-// Every field away from its default.
-TScanConfig OtherConfig() {
-    TScanConfig c;
-    c.PulsesPerMm = 2500.5;
-    c.DivX = 65535;
-    c.YStep = 0.125;
-    c.LengthX = -12.75;
-    c.LengthY = 300;
-    c.AxisX = 3;
-    c.AxisY = 5;
-    c.ScanSpeed = 1200;
-    c.NcFileExt = QStringLiteral("txt");
-    c.SettingsExpanded = false;
-    c.ControlSignal = 1;
-    c.InvertX = true;
-    c.InvertY = true;
-    c.InvertZ = false;
-    c.StyleIndex = 2;
-    return c;
-}
-
 TEST(ScanConfig, DefaultsAreTheDocumentedBytes) {
+    // clang-format off
     const QByteArray expected = QByteArray::fromHex(
         "0000000000408f400000"  // 1000.0 + filler
         "2c01"                  // 300
@@ -49,21 +25,22 @@ TEST(ScanConfig, DefaultsAreTheDocumentedBytes) {
         "01" "00"               // expanded, DIR/STEP
         "00" "00" "01"          // invert X, Y, Z
         "0000");                // style 0
+    // clang-format on
     ASSERT_EQ(expected.size(), ScanConfigSize);
-    EXPECT_EQ(Bytes(EncodeScanConfig(TScanConfig{})), expected);
+    EXPECT_EQ(ConfigBytes(TScanConfig{}), expected);
 }
 
 TEST(ScanConfig, EveryFieldReadsBackAsWritten) {
-    for (const TScanConfig& c : {TScanConfig{}, OtherConfig()}) {
+    for (const TScanConfig& c : {TScanConfig{}, OtherScanConfig()}) {
         TScanConfig back;
         back.NcFileExt.clear();
-        ASSERT_TRUE(DecodeScanConfig(Bytes(EncodeScanConfig(c)), back));
+        ASSERT_TRUE(DecodeScanConfig(ConfigBytes(c), back));
         EXPECT_EQ(back, c);
     }
 }
 
 TEST(ScanConfig, ReaderRulesForUnusualBytes) {
-    const QByteArray good = Bytes(EncodeScanConfig(OtherConfig()));
+    const QByteArray good = ConfigBytes(OtherScanConfig());
     struct Case {
         const char* name;
         int offset;  // -1: cut the file to 56 bytes
@@ -93,7 +70,7 @@ TEST(ScanConfig, ReaderRulesForUnusualBytes) {
             EXPECT_EQ(out, before);
             continue;
         }
-        TScanConfig expected = OtherConfig();
+        TScanConfig expected = OtherScanConfig();
         expected.NcFileExt = c.ext;
         EXPECT_EQ(out, expected);
     }
@@ -102,11 +79,9 @@ TEST(ScanConfig, ReaderRulesForUnusualBytes) {
 TEST(ScanConfig, ExtensionFieldHoldsThreeSingleByteCharacters) {
     TScanConfig c;
     c.NcFileExt = QStringLiteral("ncxy");
-    TScanConfigBytes b = EncodeScanConfig(c);
-    EXPECT_EQ(Bytes(b).mid(46, 4), QByteArray("\x03ncx", 4));
+    EXPECT_EQ(ConfigBytes(c).mid(46, 4), QByteArray("\x03ncx", 4));
     c.NcFileExt = QStringLiteral("ñ") + QStringLiteral("ж");
-    b = EncodeScanConfig(c);
-    EXPECT_EQ(Bytes(b).mid(46, 4), QByteArray("\x02\xF1?\x00", 4));
+    EXPECT_EQ(ConfigBytes(c).mid(46, 4), QByteArray("\x02\xF1?\x00", 4));
 }
 
 TEST(ScanConfig, FilesAreWrittenWholeAndReadBack) {
@@ -116,19 +91,19 @@ TEST(ScanConfig, FilesAreWrittenWholeAndReadBack) {
     TScanConfig out;
     EXPECT_FALSE(ReadScanConfigFile(path, out));  // neither folder nor file yet
 
-    ASSERT_TRUE(WriteScanConfigFile(path, OtherConfig()));  // makes the folder
-    EXPECT_EQ(ReadWholeFile(path), Bytes(EncodeScanConfig(OtherConfig())));
+    ASSERT_TRUE(WriteScanConfigFile(path, OtherScanConfig()));  // makes the folder
+    EXPECT_EQ(ReadWholeFile(path), ConfigBytes(OtherScanConfig()));
     ASSERT_TRUE(ReadScanConfigFile(path, out));
-    EXPECT_EQ(out, OtherConfig());
+    EXPECT_EQ(out, OtherScanConfig());
 
-    ASSERT_TRUE(WriteWholeFile(path, Bytes(EncodeScanConfig(OtherConfig())).left(30)));
+    ASSERT_TRUE(WriteWholeFile(path, ConfigBytes(OtherScanConfig()).left(30)));
     out = TScanConfig{};
     EXPECT_FALSE(ReadScanConfigFile(path, out));
     EXPECT_EQ(out, TScanConfig{});
 
     // A folder that cannot be made: the name is taken by a file.
-    EXPECT_FALSE(WriteScanConfigFile(path + QStringLiteral("/Config/ConfigScan.cfg"),
-                                     TScanConfig{}));
+    EXPECT_FALSE(
+        WriteScanConfigFile(path + QStringLiteral("/Config/ConfigScan.cfg"), TScanConfig{}));
 }
 
 }  // namespace

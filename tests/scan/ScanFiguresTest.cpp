@@ -5,23 +5,11 @@
 
 #include <cstdint>
 
+#include "ScanTestSupport.h"
 #include "scan/ScanProgress.h"
 #include "scan/ScanSettings.h"
 
 namespace {
-
-TScanFields Defaults() {
-    TScanFields f;
-    f.PulsesPerMm = QStringLiteral("1000");
-    f.DivXText = QStringLiteral("300");
-    f.DivX = 300;
-    f.YStep = QStringLiteral("0,3");
-    f.LengthX = QStringLiteral("100");
-    f.LengthY = QStringLiteral("100");
-    f.ScanSpeedText = QStringLiteral("5000");
-    f.ScanSpeed = 5000;
-    return f;
-}
 
 TEST(ScanFigures, TimeText) {
     const struct {
@@ -60,7 +48,7 @@ TEST(ScanFigures, StepX) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TScanFields f = Defaults();
+        TScanFields f = DefaultFields();
         f.PulsesPerMm = QString::fromUtf8(c.pulses);
         f.DivXText = QString::fromUtf8(c.divText);
         f.DivX = c.div;
@@ -97,12 +85,11 @@ TEST(ScanFigures, MinimumScanTime) {
         {"negative Y step", "100", "100", "-0,3", "5000", 5000, "???", true, 1.2},
         {"more lines than a count holds", "100", "1000000", "0,0001", "5000", 5000, "???", true,
          1.2},
-        {"more seconds than a count holds", "1000000", "10000", "0,1", "1", 1, "???", true,
-         6e7},
+        {"more seconds than a count holds", "1000000", "10000", "0,1", "1", 1, "???", true, 6e7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TScanFields f = Defaults();
+        TScanFields f = DefaultFields();
         f.LengthX = QString::fromUtf8(c.lengthX);
         f.LengthY = QString::fromUtf8(c.lengthY);
         f.YStep = QString::fromUtf8(c.yStep);
@@ -122,6 +109,9 @@ TEST(ScanFigures, SettingTextReadsBackWithTheProgramsComma) {
     EXPECT_EQ(SettingText(0.3), QStringLiteral("0,3"));
     EXPECT_EQ(SettingText(-12.75), QStringLiteral("-12,75"));
     EXPECT_EQ(SettingText(0.1 + 0.2), QStringLiteral("0,3"));  // 15 significant digits
+    // No exponent, which the parser would refuse.
+    EXPECT_EQ(SettingText(1e-5), QStringLiteral("0,00001"));
+    EXPECT_EQ(SettingText(1e20), QStringLiteral("100000000000000000000"));
 }
 
 // A clock the test moves by hand.

@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "ScanTestSupport.h"
@@ -27,11 +27,6 @@
 #include "support/MessageRecorder.h"
 
 namespace {
-
-QByteArray Bytes(const TScanConfig& c) {
-    const TScanConfigBytes b = EncodeScanConfig(c);
-    return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
-}
 
 class ScanTabTest : public ::testing::Test {
 protected:
@@ -72,20 +67,30 @@ protected:
         return shown;
     }
 
-    static void ExpectShows(const TScanTab& tab, const TScanConfig& c, const char* extText) {
+    // The texts the edits and lists show for a settings record.
+    struct Shown {
+        const char *pulses, *yStep, *lengthX, *lengthY, *axisX, *axisY, *signal, *ext;
+    };
+    static void ExpectShows(const TScanTab& tab, const TScanConfig& c, const Shown& s) {
+        EXPECT_EQ(tab.E_X_CntStpOn1mm->text(), QString::fromUtf8(s.pulses));
+        EXPECT_EQ(tab.E_Y_step->text(), QString::fromUtf8(s.yStep));
+        EXPECT_EQ(tab.E_L_Scan_X->text(), QString::fromUtf8(s.lengthX));
+        EXPECT_EQ(tab.E_L_Scan_Y->text(), QString::fromUtf8(s.lengthY));
+        EXPECT_EQ(tab.CB_AxesX->currentText(), QString::fromUtf8(s.axisX));
+        EXPECT_EQ(tab.CB_AxesY->currentText(), QString::fromUtf8(s.axisY));
+        EXPECT_EQ(tab.CB_ControlSignal->currentText(), QString::fromUtf8(s.signal));
+        EXPECT_EQ(tab.E_NC_FileExt->text(), QString::fromUtf8(s.ext));
         EXPECT_EQ(tab.SE_DivX->value(), c.DivX);
         EXPECT_EQ(tab.SE_ScanSpeed->value(), c.ScanSpeed);
-        EXPECT_EQ(tab.CB_AxesX->currentIndex(), c.AxisX);
-        EXPECT_EQ(tab.CB_AxesY->currentIndex(), c.AxisY);
-        EXPECT_EQ(tab.E_NC_FileExt->text(), QString::fromUtf8(extText));
         EXPECT_EQ(tab.CB_Settings->isChecked(), c.SettingsExpanded);
         EXPECT_EQ(tab.GroupBox1->height(), c.SettingsExpanded ? 177 : 18);
-        EXPECT_EQ(tab.CB_ControlSignal->currentIndex(), c.ControlSignal);
         EXPECT_EQ(tab.CB_Invert_Axes_X->isChecked(), c.InvertX);
         EXPECT_EQ(tab.CB_Invert_Axes_Y->isChecked(), c.InvertY);
         EXPECT_EQ(tab.CB_Invert_Axes_Z->isChecked(), c.InvertZ);
         EXPECT_EQ(tab.StyleIndex(), c.StyleIndex);
     }
+    static constexpr Shown DefaultsShown = {"1000", "0,3", "100",      "100",
+                                            "X",    "Y",   "DIR/STEP", "nc"};
 
     QTemporaryDir dir;
     QString configDir;
@@ -95,15 +100,8 @@ protected:
 TEST_F(ScanTabTest, FirstStartWritesTheDefaultsAndShowsThem) {
     ASSERT_FALSE(QFile::exists(configDir));
     const auto tab = Make();
-    EXPECT_EQ(ReadWholeFile(ConfigFile()), Bytes(TScanConfig{}));
-    EXPECT_EQ(tab->E_X_CntStpOn1mm->text(), QStringLiteral("1000"));
-    EXPECT_EQ(tab->E_Y_step->text(), QStringLiteral("0,3"));
-    EXPECT_EQ(tab->E_L_Scan_X->text(), QStringLiteral("100"));
-    EXPECT_EQ(tab->E_L_Scan_Y->text(), QStringLiteral("100"));
-    EXPECT_EQ(tab->CB_AxesX->currentText(), QStringLiteral("X"));
-    EXPECT_EQ(tab->CB_AxesY->currentText(), QStringLiteral("Y"));
-    EXPECT_EQ(tab->CB_ControlSignal->currentText(), QStringLiteral("DIR/STEP"));
-    ExpectShows(*tab, TScanConfig{}, "nc");
+    EXPECT_EQ(ReadWholeFile(ConfigFile()), ConfigBytes(TScanConfig{}));
+    ExpectShows(*tab, TScanConfig{}, DefaultsShown);
     EXPECT_EQ(tab->Label40->text(), QStringLiteral("0.3000000"));
     EXPECT_EQ(tab->P_MinTimeScan->text(), QStringLiteral("00:06:40"));
     EXPECT_DOUBLE_EQ(tab->Scan.StepX, 0.3);
@@ -114,59 +112,37 @@ TEST_F(ScanTabTest, FirstStartWritesTheDefaultsAndShowsThem) {
 }
 
 TEST_F(ScanTabTest, TruncatedOrDamagedFileIsReplacedByTheDefaults) {
-    QByteArray noAxis = Bytes(TScanConfig{});
+    QByteArray noAxis = ConfigBytes(TScanConfig{});
     noAxis[42] = char(0xFF);
-    for (const QByteArray& damaged : {Bytes(TScanConfig{}).left(56), noAxis}) {
+    for (const QByteArray& damaged : {ConfigBytes(TScanConfig{}).left(56), noAxis}) {
         ASSERT_TRUE(QDir().mkpath(configDir));
         ASSERT_TRUE(WriteWholeFile(ConfigFile(), damaged));
         const auto tab = Make();
-        EXPECT_EQ(ReadWholeFile(ConfigFile()), Bytes(TScanConfig{}));
+        EXPECT_EQ(ReadWholeFile(ConfigFile()), ConfigBytes(TScanConfig{}));
         EXPECT_EQ(tab->CB_AxesX->currentIndex(), 0);
     }
     EXPECT_TRUE(messages.Entries().isEmpty());
 }
 
 TEST_F(ScanTabTest, FileWithOtherValuesComesBackWhole) {
-    TScanConfig other;
-    other.PulsesPerMm = 2500.5;
-    other.DivX = 65535;
-    other.YStep = 0.125;
-    other.LengthX = 12.75;
-    other.LengthY = 300;
-    other.AxisX = 3;
-    other.AxisY = 5;
-    other.ScanSpeed = 1200;
-    other.NcFileExt = QStringLiteral("txt");
-    other.SettingsExpanded = false;
-    other.ControlSignal = 1;
-    other.InvertX = true;
-    other.InvertY = true;
-    other.InvertZ = false;
-    other.StyleIndex = 2;
+    TScanConfig other = OtherScanConfig();
     ASSERT_TRUE(WriteScanConfigFile(ConfigFile(), other));
 
     const auto tab = Make();
-    EXPECT_EQ(tab->E_X_CntStpOn1mm->text(), QStringLiteral("2500,5"));
-    EXPECT_EQ(tab->E_Y_step->text(), QStringLiteral("0,125"));
-    EXPECT_EQ(tab->E_L_Scan_X->text(), QStringLiteral("12,75"));
-    EXPECT_EQ(tab->E_L_Scan_Y->text(), QStringLiteral("300"));
-    EXPECT_EQ(tab->CB_AxesX->currentText(), QStringLiteral("A"));
-    EXPECT_EQ(tab->CB_AxesY->currentText(), QStringLiteral("C"));
-    EXPECT_EQ(tab->CB_ControlSignal->currentText(), QStringLiteral("Энкодер A/B"));
-    ExpectShows(*tab, other, "txt");
+    ExpectShows(*tab, other, {"2500,5", "0,125", "-12,75", "300", "A", "C", "Энкодер A/B", "txt"});
 
     // At close the frame hands in the style it shows; everything else is the controls'.
     QFile::remove(ConfigFile());
     tab->SetStyleIndex(2);
     tab->SaveScanConfig();
-    EXPECT_EQ(ReadWholeFile(ConfigFile()), Bytes(other));
+    EXPECT_EQ(ReadWholeFile(ConfigFile()), ConfigBytes(other));
 
     tab->SetStyleIndex(-1);  // no style selected: kept in the field's low bits
     tab->E_Y_step->setText(QStringLiteral("abc"));  // does not parse: stored as 0
     tab->SaveScanConfig();
     other.StyleIndex = 65535;
     other.YStep = 0;
-    EXPECT_EQ(ReadWholeFile(ConfigFile()), Bytes(other));
+    EXPECT_EQ(ReadWholeFile(ConfigFile()), ConfigBytes(other));
     EXPECT_TRUE(messages.Entries().isEmpty());
 }
 
@@ -175,7 +151,7 @@ TEST_F(ScanTabTest, UnwritableConfigFolderReportsAndKeepsTheDefaults) {
     ASSERT_TRUE(WriteWholeFile(dir.path() + QStringLiteral("/Config"), "x"));
     const auto tab = Make();
     EXPECT_EQ(messages.Warnings(), QStringList{MsgText[27]});
-    ExpectShows(*tab, TScanConfig{}, "nc");
+    ExpectShows(*tab, TScanConfig{}, DefaultsShown);
     tab->SaveScanConfig();
     EXPECT_EQ(messages.Warnings(), (QStringList{MsgText[27], MsgText[27]}));
 }
@@ -228,7 +204,8 @@ TEST_F(ScanTabTest, PageCaptionsLimitsAndNames) {
             qobject_cast<QProgressBar*>(w) || qobject_cast<QTabWidget*>(w))
             if (w->window() == tab.get() && !w->objectName().startsWith(u"qt_") &&
                 w->parentWidget() && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()) &&
-                !qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QTabWidget*>(w->parentWidget()))
+                !qobject_cast<QComboBox*>(w->parentWidget()) &&
+                !qobject_cast<QTabWidget*>(w->parentWidget()))
                 controls << w;
     EXPECT_GE(controls.size(), 20);
     for (const QWidget* w : controls)
