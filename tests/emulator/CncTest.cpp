@@ -93,6 +93,7 @@ TEST(CncProgram, RefusesWhatItCannotRunNamingTheLine) {
         {"G1 X1 F100\nG1 X2 %", "line 2: unexpected '%'"},
         {"G1 X1 F100\n\nG1 Y1 Q2", "line 3: 'Q' is not supported"},
         {std::string("G1 X1 F100\n\x01\x02", 13), "line 2: unexpected byte 0x01"},
+        {"G1 X1 F100\nG1 \xC3\x84\n", "line 2: unexpected byte 0xC3"},
         {"", "the program moves no axis"},
         {"M05\nG1 F100\n", "the program moves no axis"},
     };

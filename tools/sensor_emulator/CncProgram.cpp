@@ -1,6 +1,5 @@
 #include "sensor_emulator/CncProgram.h"
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -22,6 +22,10 @@ constexpr uintmax_t MaxFileBytes = uintmax_t{256} << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// ASCII only, whatever the C locale says about other bytes.
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string CharText(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u >= 0x21 && u < 0x7F) return std::string("'") + c + "'";
@@ -32,6 +36,7 @@ std::string CharText(char c) {
 
 std::string NumberText(double v) {
     std::ostringstream s;
+    s.imbue(std::locale::classic());
     s << v;
     return s.str();
 }
@@ -62,8 +67,8 @@ public:
                 i = close + 1;
             } else if (c == '%' && !any && RestIsBlank(i + 1)) {
                 break;  // tape mark
-            } else if (std::isalpha(static_cast<unsigned char>(c))) {
-                const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            } else if (IsLetter(c)) {
+                const char letter = Upper(c);
                 ++i;
                 double value = 0;
                 if (!Number(value))
@@ -166,7 +171,7 @@ private:
 }  // namespace
 
 int CncAxisIndex(char letter) {
-    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const char up = Upper(letter);
     for (int k = 0; k < CncAxisCount; ++k)
         if (AxisLetters[k] == up) return k;
     return -1;
