@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/Global.h"
+#include "sensor_emulator/CncScan.h"
 #include "sensor_emulator/SampleSignal.h"
 
 namespace sensorsim {
@@ -58,16 +59,24 @@ void TimeRing::Advance(RegisterFile& regs, double now) {
     regs[RegRingWritePosition] = static_cast<uint16_t>(k);
 }
 
-std::unique_ptr<BufferMode> MakeBufferMode(const RegisterFile& regs, const SampleClocks& clocks) {
+std::unique_ptr<BufferMode> MakeBufferMode(const RegisterFile& regs, const SampleClocks& clocks,
+                                           const std::shared_ptr<const CncSetup>& machine) {
     const double divider = regs[RegSampleDivider] + 1.0;
     switch (regs[RegBuffering]) {
         case 0:
             return std::make_unique<TimeRing>(clocks.BaseClockHz / divider);
         case 1:
             return std::make_unique<TimeRing>(clocks.SyncHz / divider);
+        case 2:
+        case 13:
+            if (!machine) break;
+            return std::make_unique<ScanBuffer>(
+                machine, regs[RegBuffering] == 2 ? ScanInputs::StepDirection : ScanInputs::Encoder,
+                regs[RegSampleDivider] + 1u);
         default:
-            return std::make_unique<PatternBuffer>();
+            break;
     }
+    return std::make_unique<PatternBuffer>();
 }
 
 }  // namespace sensorsim

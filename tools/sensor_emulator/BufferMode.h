@@ -1,14 +1,16 @@
 #pragma once
 // What fills the measurement buffers (registers 100..40099) and their bookkeeping
 // registers 8..12. The bank asks for a fresh mode whenever buffering is reset
-// (16 := 2), chosen by the buffering register 25; the scan modes plug in here as
-// further modes.
+// (16 := 2), chosen by the buffering register 25. The scan modes (CncScan.h) also set
+// the live distance 6, which follows the machine over its surface.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace sensorsim {
+
+struct CncSetup;
 
 using RegisterFile = std::vector<uint16_t>;  // indexed by register address, 0..40099
 
@@ -66,8 +68,11 @@ private:
 };
 
 // The mode that 16 := 2 starts, by the buffering register 25: 0 time buffering at
-// BaseClockHz / (register 26 + 1), 1 at SyncHz / (register 26 + 1); the fixed pattern
-// for the other values until the scan modes exist.
-std::unique_ptr<BufferMode> MakeBufferMode(const RegisterFile& regs, const SampleClocks& clocks);
+// BaseClockHz / (register 26 + 1), 1 at SyncHz / (register 26 + 1); with a machine, 2
+// (STEP/DIR) and 13 (encoder A/B with position) run it with a reading every register
+// 26 + 1 pulses; the fixed pattern for everything else.
+std::unique_ptr<BufferMode> MakeBufferMode(
+    const RegisterFile& regs, const SampleClocks& clocks,
+    const std::shared_ptr<const CncSetup>& machine = nullptr);
 
 }  // namespace sensorsim

@@ -136,7 +136,7 @@ void SensorBank::RunCommand(uint16_t command, double now) {
             break;
         case CmdResetBuffering:
             // Registers 25 and 26 take effect here, not when they are written.
-            buffer = MakeBufferMode(regs, clocks);
+            buffer = MakeBufferMode(regs, clocks, machine);
             buffer->Reset(regs, now);
             if (!firstReset) firstReset = now;
             break;

@@ -38,6 +38,10 @@ public:
     // 16384 + 10000 sin(2πt/8) + 2500 sin(2πt/1.3), rounded; always in 3884..28884.
     static uint16_t DistanceAt(double t);
 
+    // The virtual CNC that the scan modes (register 25 = 2, 13) run from the next 16 := 2 on;
+    // without one those modes leave the buffers alone.
+    void AttachMachine(std::shared_ptr<const CncSetup> cnc) { machine = std::move(cnc); }
+
     uint16_t Value(uint32_t addr) const { return regs.at(addr); }
     // When the first 16 := 2 was carried out, in the clock of Advance; the time faults
     // can count from it.
@@ -60,6 +64,7 @@ private:
     SampleClocks clocks;
     RegisterFile regs;
     std::unique_ptr<BufferMode> buffer;
+    std::shared_ptr<const CncSetup> machine;
     std::optional<double> firstReset;
 };
 

@@ -54,6 +54,17 @@ const std::vector<OptionRow>& Table() {
         {"--fault-origin", K::Text, 0, 0,
          [](SimOptions& o, auto& s, double) { o.Faults.FromReset = s == "reset"; }},
         {"--help", K::Flag, 0, 0, [](SimOptions& o, auto&, double) { o.Help = true; }},
+        // The virtual CNC; text values are checked by CheckCncSettings.
+        {"--cnc-program", K::Text, 0, 0, [](SimOptions& o, auto& s, double) { o.Cnc.Program = s; }},
+        {"--cnc-axis", K::Text, 0, 0, [](SimOptions& o, auto& s, double) { o.Cnc.AxisX = s; }},
+        {"--cnc-y-axis", K::Text, 0, 0, [](SimOptions& o, auto& s, double) { o.Cnc.AxisY = s; }},
+        {"--cnc-pulses-per-mm", K::Real, 0.001, 1e6,
+         [](SimOptions& o, auto&, double v) { o.Cnc.PulsesPerMm = v; }},
+        {"--cnc-time-factor", K::Real, 0.001, 1e6,
+         [](SimOptions& o, auto&, double v) { o.Cnc.TimeFactor = v; }},
+        {"--cnc-surface", K::Text, 0, 0, [](SimOptions& o, auto& s, double) { o.Cnc.Surface = s; }},
+        {"--cnc-reverse-x", K::Flag, 0, 0,
+         [](SimOptions& o, auto&, double) { o.Cnc.ReverseX = true; }},
     };
     return rows;
 }
@@ -147,6 +158,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if ((f.StallAtMs >= 0) != (f.StallMs > 0))
         return Fail("--stall-at-ms and --stall-ms go together");
     if (f.DisconnectAtMs >= 0 && !o.Tcp) return Fail("--disconnect-at-ms needs TCP");
+
+    // The virtual CNC.
+    if (std::string cnc = CheckCncSettings(o.Cnc); !cnc.empty()) return Fail(cnc);
+
     result.Ok = true;
     return result;
 }
@@ -154,6 +169,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "Usage: sondrel-sensor-sim [--tcp-port N] [--no-tcp] [--rtu] [--link-dir DIR --com N]\n"
            "                          [--slave N] [--base-clock-hz F] [--sync-hz F]\n"
+           "                          [--cnc-program FILE [--cnc-axis L] [--cnc-y-axis L]\n"
+           "                           [--cnc-pulses-per-mm P] [--cnc-time-factor K]\n"
+           "                           [--cnc-surface plane|step|cap] [--cnc-reverse-x]]\n"
            "                          [--delay-ms M [--delay-every K]] [--drop-every K]\n"
            "                          [--corrupt-every K] [--stall-at-ms T --stall-ms D]\n"
            "                          [--disconnect-at-ms T] [--fault-origin start|reset]\n"
@@ -176,6 +194,19 @@ std::string UsageText() {
            "  --base-clock-hz F  the internal generator, register 25 = 0 (default 10000)\n"
            "  --sync-hz F        the pulse rate on the SYNC input, register 25 = 1 (default 1000)\n"
            "                     F: a decimal number in 0.001..1e9\n"
+           "\n"
+           "Scanning: with a machine program, 16 := 2 with register 25 = 2 (STEP/DIR) or 13\n"
+           "(encoder A/B with position) homes a virtual CNC and runs the program over a\n"
+           "virtual surface; the sensor takes a reading every register 26 + 1 X pulses.\n"
+           "  --cnc-program FILE G-code to run (G0/G1 moves, axis words X Y Z A B C, F in\n"
+           "                     mm/min); a file it cannot run stops the emulator at start\n"
+           "  --cnc-axis L       machine axis that carries the sensor along scan X (default X)\n"
+           "  --cnc-y-axis L     machine axis that carries it along scan Y (default Y)\n"
+           "  --cnc-pulses-per-mm P  X pulses per mm, 0.001..1e6 (default 1000)\n"
+           "  --cnc-time-factor K    run K times faster than the feeds say, 0.001..1e6\n"
+           "                     (default 1)\n"
+           "  --cnc-surface S    the object scanned: plane (default), step or cap\n"
+           "  --cnc-reverse-x    the sensor sees X reversed (DIR inverted, A/B swapped)\n"
            "\n"
            "Faults (deterministic; replies are counted from 1 over all links together):\n"
            "  --delay-ms M       send replies M ms late (0..600000) ...\n"

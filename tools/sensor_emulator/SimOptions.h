@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sensor_emulator/BufferMode.h"
+#include "sensor_emulator/CncScan.h"
 #include "sensor_emulator/FaultPlan.h"
 
 namespace sensorsim {
@@ -24,6 +25,8 @@ struct SimOptions {
     FaultSettings Faults;
     SampleClocks Clocks;
     bool Help = false;
+    // The virtual CNC of the scan modes; its program is read at start-up (LoadCncSetup).
+    CncSettings Cnc;
 };
 
 struct ParseResult {

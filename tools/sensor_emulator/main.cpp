@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "sensor_emulator/CncScan.h"
 #include "sensor_emulator/SensorBank.h"
 #include "sensor_emulator/SimOptions.h"
 #include "sensor_emulator/SimServer.h"
@@ -23,6 +25,16 @@ int main(int argc, char** argv) {
     if (options.Help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
+    }
+    // A machine program that cannot run is a wrong argument, found before anything opens.
+    std::shared_ptr<const CncSetup> machine;
+    if (!options.Cnc.Program.empty()) {
+        std::string why;
+        machine = LoadCncSetup(options.Cnc, why);
+        if (!machine) {
+            std::fprintf(stderr, "sondrel-sensor-sim: %s\n", why.c_str());
+            return 2;
+        }
     }
 
     // Signals arrive through a descriptor in the poll loop, so shutdown runs the
@@ -41,6 +53,7 @@ int main(int argc, char** argv) {
     }
 
     SensorBank bank(static_cast<uint8_t>(options.Slave), options.Clocks);
+    bank.AttachMachine(machine);
     SimServer server(options, bank);
     std::string error;
     if (!server.Open(error)) {
