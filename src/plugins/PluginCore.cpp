@@ -26,11 +26,6 @@ bool Guarded(F&& call) {
     }
 }
 
-template <class Fn>
-Fn* Export(void* handle, const char* name) {
-    return reinterpret_cast<Fn*>(dlsym(handle, name));
-}
-
 TPluginHost* ActiveHost = nullptr;
 
 void CallBackEntry(int32_t TypeD, void* Data) {
@@ -77,13 +72,7 @@ TModule::TModule(const QString& AFileName, bool& IsValidModule) : FFileName(AFil
         std::fprintf(stderr, "%s\n", why ? why : "plug-in not loaded");
         return;
     }
-    FGetFormState = Export<TGetFormStateFn>(FHandle, "GetFormState");
-    FGetModuleInfo = Export<TGetModuleInfoFn>(FHandle, "GetModuleInfo");
-    FInitialize = Export<TInitializeFn>(FHandle, "Initialize");
-    FRun = Export<TRunFn>(FHandle, "Run");
-    FTerminate = Export<TTerminateFn>(FHandle, "Terminate");
-    FReceiveData = Export<TReceiveDataFn>(FHandle, "ReceiveData");
-    FSetCallBack = Export<TSetCallBackFn>(FHandle, "SetCallBack");
+    F = FindExports([this](const char* name) { return dlsym(FHandle, name); });
 
     if (!GetModuleInfo(570) || !Initialize()) {
         Unload();
@@ -103,49 +92,43 @@ void TModule::FreeInfo() {
 
 void TModule::Unload() {
     FreeInfo();
-    FGetFormState = nullptr;
-    FGetModuleInfo = nullptr;
-    FInitialize = nullptr;
-    FRun = nullptr;
-    FTerminate = nullptr;
-    FReceiveData = nullptr;
-    FSetCallBack = nullptr;
+    F = TPluginExports{};
     if (FHandle) dlclose(FHandle);
     FHandle = nullptr;
 }
 
 bool TModule::GetFormState() {
     bool open = false;
-    if (FGetFormState) Guarded([&] { open = FGetFormState(); });
+    if (F.GetFormState) Guarded([&] { open = F.GetFormState(); });
     return open;
 }
 
 bool TModule::GetModuleInfo(uint16_t Language) {
-    if (!FGetModuleInfo) return true;
+    if (!F.GetModuleInfo) return true;
     TModuleInfo info{};
-    if (!Guarded([&] { info = FGetModuleInfo(Language); })) return false;
+    if (!Guarded([&] { info = F.GetModuleInfo(Language); })) return false;
     // All libraries of the process share one allocator: the plug-in's strings become ours.
     FreeInfo();
     FModuleInfo = info;
     return true;
 }
 
-bool TModule::Initialize() { return !FInitialize || Guarded(FInitialize); }
+bool TModule::Initialize() { return !F.Initialize || Guarded(F.Initialize); }
 
 void TModule::Run(void* MainFormHandle, const char16_t* StyleName) {
-    if (FRun) Guarded([&] { FRun(MainFormHandle, StyleName); });
+    if (F.Run) Guarded([&] { F.Run(MainFormHandle, StyleName); });
 }
 
 void TModule::Terminate() {
-    if (FTerminate) Guarded(FTerminate);
+    if (F.Terminate) Guarded(F.Terminate);
 }
 
 void TModule::ReceiveData(int32_t TypeD, void* Data) {
-    if (FReceiveData) Guarded([&] { FReceiveData(TypeD, Data); });
+    if (F.ReceiveData) Guarded([&] { F.ReceiveData(TypeD, Data); });
 }
 
 void TModule::SetCallBack(TCallBackProc Proc) {
-    if (FSetCallBack) Guarded([&] { FSetCallBack(Proc); });
+    if (F.SetCallBack) Guarded([&] { F.SetCallBack(Proc); });
 }
 
 // --- TPluginHost ---------------------------------------------------------------------------

@@ -44,13 +44,7 @@ private:
     QString FFileName;
     void* FHandle = nullptr;
     TModuleInfo FModuleInfo{};
-    TGetFormStateFn* FGetFormState = nullptr;
-    TGetModuleInfoFn* FGetModuleInfo = nullptr;
-    TInitializeFn* FInitialize = nullptr;
-    TRunFn* FRun = nullptr;
-    TTerminateFn* FTerminate = nullptr;
-    TReceiveDataFn* FReceiveData = nullptr;
-    TSetCallBackFn* FSetCallBack = nullptr;
+    TPluginExports F;  // the seven function references
 };
 
 // The record's texts as the list window shows them: a null string is the empty text,

@@ -296,3 +296,29 @@ typedef void TReceiveDataFn(int32_t TypeD, void* Data);
 // The host's callback; given right after Run.
 typedef void TSetCallBackFn(TCallBackProc Proc);
 }
+
+// The seven exports of one library, each null where the library lacks it.
+struct TPluginExports {
+    TGetFormStateFn* GetFormState = nullptr;
+    TGetModuleInfoFn* GetModuleInfo = nullptr;
+    TInitializeFn* Initialize = nullptr;
+    TRunFn* Run = nullptr;
+    TTerminateFn* Terminate = nullptr;
+    TReceiveDataFn* ReceiveData = nullptr;
+    TSetCallBackFn* SetCallBack = nullptr;
+};
+
+// Looks the exports up by name in this order; `symbol(name)` answers an address or null
+// (dlsym on the library's handle).
+template <class Lookup>
+TPluginExports FindExports(Lookup&& symbol) {
+    TPluginExports e;
+    e.GetFormState = reinterpret_cast<TGetFormStateFn*>(symbol("GetFormState"));
+    e.GetModuleInfo = reinterpret_cast<TGetModuleInfoFn*>(symbol("GetModuleInfo"));
+    e.Initialize = reinterpret_cast<TInitializeFn*>(symbol("Initialize"));
+    e.Run = reinterpret_cast<TRunFn*>(symbol("Run"));
+    e.Terminate = reinterpret_cast<TTerminateFn*>(symbol("Terminate"));
+    e.ReceiveData = reinterpret_cast<TReceiveDataFn*>(symbol("ReceiveData"));
+    e.SetCallBack = reinterpret_cast<TSetCallBackFn*>(symbol("SetCallBack"));
+    return e;
+}

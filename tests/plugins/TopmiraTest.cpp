@@ -22,38 +22,29 @@ protected:
     void SetUp() override {
         handle = dlopen(TOPMIRA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
-        GetFormState = Sym<TGetFormStateFn>("GetFormState");
-        GetModuleInfo = Sym<TGetModuleInfoFn>("GetModuleInfo");
-        Initialize = Sym<TInitializeFn>("Initialize");
-        Run = Sym<TRunFn>("Run");
-        Terminate = Sym<TTerminateFn>("Terminate");
-        ReceiveData = Sym<TReceiveDataFn>("ReceiveData");
-        SetCallBack = Sym<TSetCallBackFn>("SetCallBack");
+        lib = FindExports([this](const char* name) {
+            void* fn = dlsym(handle, name);
+            EXPECT_NE(fn, nullptr) << name;
+            return fn;
+        });
         host.setGeometry(100, 100, 800, 600);
         host.show();
     }
     void TearDown() override {
         if (!handle) return;
-        Terminate();
+        lib.Terminate();
         dlclose(handle);
-    }
-
-    template <class Fn>
-    Fn* Sym(const char* name) {
-        auto* fn = reinterpret_cast<Fn*>(dlsym(handle, name));
-        EXPECT_NE(fn, nullptr) << name;
-        return fn;
     }
 
     // GetModuleInfo as the host calls it, its strings freed.
     void Start(uint16_t language) {
-        const TModuleInfo info = GetModuleInfo(language);
+        const TModuleInfo info = lib.GetModuleInfo(language);
         FreeWideStr(info.Autor);
         FreeWideStr(info.NameFilter);
         FreeWideStr(info.Description);
-        Initialize();
+        lib.Initialize();
     }
-    void Open(const char16_t* style = u"Windows") { Run(&host, style); }
+    void Open(const char16_t* style = u"Windows") { lib.Run(&host, style); }
 
     static QWidget* Form() {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -65,13 +56,7 @@ protected:
 
     void* handle = nullptr;
     QWidget host;
-    TGetFormStateFn* GetFormState = nullptr;
-    TGetModuleInfoFn* GetModuleInfo = nullptr;
-    TInitializeFn* Initialize = nullptr;
-    TRunFn* Run = nullptr;
-    TTerminateFn* Terminate = nullptr;
-    TReceiveDataFn* ReceiveData = nullptr;
-    TSetCallBackFn* SetCallBack = nullptr;
+    TPluginExports lib;  // the seven exports
 };
 
 TEST_F(Topmira, ExportsTheSevenFunctionsAndNothingElse) {
@@ -121,7 +106,7 @@ TEST_F(Topmira, ModuleInfoRecordByItsByteOffsets) {
         auto* raw = reinterpret_cast<RawGetModuleInfo*>(dlsym(handle, "GetModuleInfo"));
         EXPECT_EQ(raw(buffer, c.Language), buffer);
 #else
-        const TModuleInfo info = GetModuleInfo(c.Language);
+        const TModuleInfo info = lib.GetModuleInfo(c.Language);
         std::memcpy(buffer, &info, sizeof info);
 #endif
         uint16_t ver1, ver2;
@@ -143,7 +128,7 @@ TEST_F(Topmira, TheRememberedLanguageNamesTheWindow) {
         Open();
         ASSERT_NE(Form(), nullptr);
         EXPECT_EQ(Form()->windowTitle(), QString::fromUtf8(caption));
-        Terminate();
+        lib.Terminate();
         EXPECT_EQ(Form(), nullptr);
     }
 }
@@ -154,46 +139,46 @@ TEST_F(Topmira, PacketsReachOnlyAnOpenWindow) {
     int32_t zero = 0;
 
     // Before Run: nothing takes the packets, and the callback is not kept.
-    SetCallBack([](int32_t, void*) {});
-    ReceiveData(pdFirstModel, &grid);
-    ReceiveData(pdWindowState, &zero);
-    EXPECT_FALSE(GetFormState());
+    lib.SetCallBack([](int32_t, void*) {});
+    lib.ReceiveData(pdFirstModel, &grid);
+    lib.ReceiveData(pdWindowState, &zero);
+    EXPECT_FALSE(lib.GetFormState());
     EXPECT_EQ(Form(), nullptr);
     EXPECT_EQ(grid.RefCount(), 1);
 
     Open();
-    ASSERT_TRUE(GetFormState());
+    ASSERT_TRUE(lib.GetFormState());
     QWidget* form = Form();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
 
     // The window keeps a counted reference to the grid until the next packet 0, 1 or 2.
-    ReceiveData(pdFirstModel, &grid);
+    lib.ReceiveData(pdFirstModel, &grid);
     EXPECT_TRUE(form->isMaximized());
     EXPECT_EQ(grid.RefCount(), 2);
-    ReceiveData(pdModelCleared, &zero);
+    lib.ReceiveData(pdModelCleared, &zero);
     EXPECT_EQ(grid.RefCount(), 1);
-    ReceiveData(pdModelChanged, &grid);
+    lib.ReceiveData(pdModelChanged, &grid);
     EXPECT_EQ(grid.RefCount(), 2);
 
     // The user closes it: gone for the host at once, freed by the event loop, grid let go.
     form->close();
-    EXPECT_FALSE(GetFormState());
+    EXPECT_FALSE(lib.GetFormState());
     EXPECT_EQ(grid.RefCount(), 1);
     FreeClosed();
     EXPECT_EQ(Form(), nullptr);
 
-    ReceiveData(pdModelChanged, &grid);
-    ReceiveData(pdWindowState, &zero);
+    lib.ReceiveData(pdModelChanged, &grid);
+    lib.ReceiveData(pdWindowState, &zero);
     EXPECT_EQ(grid.RefCount(), 1);
     EXPECT_EQ(Form(), nullptr);
 
     // The next Run starts a new window; Terminate frees it at once.
     Open();
-    EXPECT_TRUE(GetFormState());
-    ReceiveData(pdFirstModel, &grid);
-    Terminate();
-    EXPECT_FALSE(GetFormState());
+    EXPECT_TRUE(lib.GetFormState());
+    lib.ReceiveData(pdFirstModel, &grid);
+    lib.Terminate();
+    EXPECT_FALSE(lib.GetFormState());
     EXPECT_EQ(Form(), nullptr);
     EXPECT_EQ(grid.RefCount(), 1);
 }
@@ -219,9 +204,9 @@ TEST_F(Topmira, WindowStatePackets) {
         SCOPED_TRACE(c.Name);
         form->showNormal();
         int32_t value = c.Value;
-        ReceiveData(pdWindowState, c.WithData ? &value : nullptr);
+        lib.ReceiveData(pdWindowState, c.WithData ? &value : nullptr);
         EXPECT_EQ(form->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), c.Expected);
-        EXPECT_TRUE(GetFormState());
+        EXPECT_TRUE(lib.GetFormState());
     }
 }
 
@@ -246,7 +231,7 @@ TEST_F(Topmira, TheWindowTakesTheHostsStyleFromTheStylesFolder) {
         Open(s.Style);
         ASSERT_NE(Form(), nullptr);
         EXPECT_EQ(Form()->styleSheet(), s.Expected);
-        Terminate();
+        lib.Terminate();
     }
 }
 
@@ -254,8 +239,8 @@ TEST_F(Topmira, UnloadsCleanlyAfterTerminate) {
     Start(570);
     Open();
     T3DXYField grid = SmallGrid(2, 2);
-    ReceiveData(pdFirstModel, &grid);
-    Terminate();
+    lib.ReceiveData(pdFirstModel, &grid);
+    lib.Terminate();
     ASSERT_EQ(dlclose(handle), 0);
     handle = nullptr;
     EXPECT_EQ(dlopen(TOPMIRA_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
