@@ -1,11 +1,10 @@
 #include "plugins/PluginCore.h"
 
+#include <dlfcn.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -148,13 +147,11 @@ TCallBackProc TPluginHost::CallBack() { return &CallBackEntry; }
 
 void TPluginHost::ScanPlugins(const QString& folder) {
     FreePlugins();
-    QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.so")},
-                                                     QDir::Files | QDir::Hidden | QDir::System,
-                                                     QDir::NoSort);
+    QFileInfoList files = QDir(folder).entryInfoList(
+        {QStringLiteral("*.so")}, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     // By file name, code unit by code unit: the same order on every machine and locale.
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.fileName() < b.fileName();
-    });
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
     for (const QFileInfo& file : files) AddModule(file.absoluteFilePath());
 }
 

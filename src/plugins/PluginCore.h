@@ -4,7 +4,6 @@
 // window on the 3D tab sits on top of it (PluginGroup.h).
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>

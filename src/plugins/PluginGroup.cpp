@@ -51,10 +51,10 @@ TPluginGroup::TPluginGroup(TPluginHost& host, QWidget* parent) : QWidget(parent)
     plug->addWidget(ListBox1, 1);
     plug->addWidget(GB_DescPlug, 1);
 
-    B_SavePlug = Named(new QPushButton(QStringLiteral("Сохранить действие плагина"), this),
-                       "B_SavePlug");
-    B_CancelPlug = Named(new QPushButton(QStringLiteral("Отменить действие плагина"), this),
-                         "B_CancelPlug");
+    B_SavePlug =
+        Named(new QPushButton(QStringLiteral("Сохранить действие плагина"), this), "B_SavePlug");
+    B_CancelPlug =
+        Named(new QPushButton(QStringLiteral("Отменить действие плагина"), this), "B_CancelPlug");
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

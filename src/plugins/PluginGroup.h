@@ -4,7 +4,6 @@
 // that undo or commit what the plug-ins changed. A thin window over TPluginHost.
 
 #include <QWidget>
-
 #include <functional>
 
 class QGroupBox;
@@ -20,7 +19,9 @@ public:
     explicit TPluginGroup(TPluginHost& host, QWidget* parent = nullptr);
 
     // The name of the current visual style, handed to a plug-in when it opens.
-    void SetStyleNameSource(std::function<QString()> source) { StyleNameSource = std::move(source); }
+    void SetStyleNameSource(std::function<QString()> source) {
+        StyleNameSource = std::move(source);
+    }
 
     // Loads the plug-ins of `folder` (the program's: PluginsDir()) and lists them.
     void ScanPlugins(const QString& folder);

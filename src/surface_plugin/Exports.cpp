@@ -52,7 +52,7 @@ TOPMIRA_EXPORT TModuleInfo GetModuleInfo(uint16_t Language) {
         const QString name = russian ? QStringLiteral("Топмира") : QStringLiteral("Topmira");
         const QString autor = russian ? QStringLiteral("НОРДА") : QStringLiteral("NORDA");
         const QString description = russian ? QStringLiteral("Позволяет анализировать\rповерхность")
-                                             : QStringLiteral("Allows to analyze surface");
+                                            : QStringLiteral("Allows to analyze surface");
         Topmira().Language = Language;
         Topmira().Caption = name;
         info.Ver1 = 0;
@@ -69,7 +69,8 @@ TOPMIRA_EXPORT void Initialize() {
     Guarded([] {
         if (!QCoreApplication::instance()) return;
         // A style file that cannot be read or names no style is left out by the reader.
-        Topmira().Styles = ReadStyleList(QCoreApplication::applicationDirPath() + QStringLiteral("/Styles"));
+        Topmira().Styles =
+            ReadStyleList(QCoreApplication::applicationDirPath() + QStringLiteral("/Styles"));
     });
 }
 

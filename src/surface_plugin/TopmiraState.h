@@ -13,8 +13,8 @@ class QWidget;
 class TPlugInForm1;
 
 struct TTopmiraState {
-    uint16_t Language = 570;     // 570: Russian texts, anything else: English
-    QString Caption;             // NameFilter of the language: the window caption
+    uint16_t Language = 570;      // 570: Russian texts, anything else: English
+    QString Caption;              // NameFilter of the language: the window caption
     QWidget* MainForm = nullptr;  // the host main window, as given to Run
     TCallBackProc CallBack = nullptr;
     bool Busy = false;            // a graph build is running

@@ -49,7 +49,9 @@ struct GroupBench {
     QPoint LinePoint(int row) const {
         return group.ListBox1->visualItemRect(group.ListBox1->item(row)).center();
     }
-    void Click(int row) { QTest::mouseClick(group.ListBox1->viewport(), Qt::LeftButton, {}, LinePoint(row)); }
+    void Click(int row) {
+        QTest::mouseClick(group.ListBox1->viewport(), Qt::LeftButton, {}, LinePoint(row));
+    }
     void DoubleClick(int row) {
         // A double click arrives after the press and release of its first click.
         Click(row);
@@ -141,9 +143,10 @@ TEST(PluginGroup, ControlsDriveThePlugins) {
     b.DoubleClick(0);
     b.group.ApplicationEvents1Minimize();
     b.group.ApplicationEvents1Restore();
-    EXPECT_EQ(b.folder.Log(), QStringList({"a.so GetFormState", "a.so Run " + handle + " Carbon Dark",
-                                           "a.so SetCallBack set", "a.so ReceiveData 1 grid null",
-                                           "a.so ReceiveData 3 1", "a.so ReceiveData 3 0"}));
+    EXPECT_EQ(b.folder.Log(),
+              QStringList({"a.so GetFormState", "a.so Run " + handle + " Carbon Dark",
+                           "a.so SetCallBack set", "a.so ReceiveData 1 grid null",
+                           "a.so ReceiveData 3 1", "a.so ReceiveData 3 0"}));
 
     b.infos.clear();
     QTest::mouseClick(b.group.B_SavePlug, Qt::LeftButton);

@@ -1,10 +1,9 @@
 // The host against test plug-ins that log every call: discovery, the packets and their
 // order, the grid's memory as a plug-in reads it, and the callback codes.
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
@@ -93,8 +92,7 @@ TEST(PluginHost, ScanLoadsTheLoadableLibrariesInFileNameOrder) {
     b.host.ScanPlugins(b.folder.Path());
     const std::string stderrText = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(FileNames(b.host),
-              QStringList({".hidden.so", "a.so", "b.so", "c.so"}));
+    EXPECT_EQ(FileNames(b.host), QStringList({".hidden.so", "a.so", "b.so", "c.so"}));
     // The throwing ones were asked once and never again; the unresolved one never ran.
     EXPECT_EQ(b.folder.Log(), QStringList({
                                   ".hidden.so GetModuleInfo 570",
@@ -108,7 +106,8 @@ TEST(PluginHost, ScanLoadsTheLoadableLibrariesInFileNameOrder) {
                                   "e_init.so GetModuleInfo 570",
                                   "e_init.so Initialize",
                               }));
-    EXPECT_THAT(stderrText, HasSubstr("f_unresolved.so: undefined symbol: SondrelFixtureMissingSymbol"));
+    EXPECT_THAT(stderrText,
+                HasSubstr("f_unresolved.so: undefined symbol: SondrelFixtureMissingSymbol"));
     EXPECT_THAT(stderrText, HasSubstr("g_text.so"));
     for (const char* gone : {"d_info.so", "e_init.so", "f_unresolved.so", "g_text.so"})
         EXPECT_FALSE(StillLoaded(b.folder.FilePath(QString::fromUtf8(gone)))) << gone;
@@ -254,8 +253,10 @@ TEST(PluginHost, AModelChangedInPlaceComesBackThroughCallbackZero) {
 
     EXPECT_EQ(b.events, QStringList({"info:" + MsgText[23], "rebuild", "progress 0", "info:"}));
     EXPECT_EQ(b.rebuiltZ, 7.5f);
-    const QString grid = "grid{0,1,2} row{0,1,3}(0,0,0)(1,0,1)(2,0,2) row{0,1,3}(0,1,10)(1,1,11)(2,1,7.5)";
-    EXPECT_EQ(b.folder.Log(), QStringList({"a.so ReceiveData 2 " + grid, "b.so ReceiveData 2 " + grid}));
+    const QString grid =
+        "grid{0,1,2} row{0,1,3}(0,0,0)(1,0,1)(2,0,2) row{0,1,3}(0,1,10)(1,1,11)(2,1,7.5)";
+    EXPECT_EQ(b.folder.Log(),
+              QStringList({"a.so ReceiveData 2 " + grid, "b.so ReceiveData 2 " + grid}));
     // The committed model is not the one the plug-in wrote into.
     EXPECT_EQ(b.NormalizedLines[1][2][2], 12.0f);
 }
@@ -348,16 +349,17 @@ TEST(PluginHost, CopyGridLeavesNoSharedStorage) {
         {"a source whose first line is empty leaves it alone", [] { return T3DXYField(2); },
          [](const T3DXYField&) { return SmallGrid(1, 2); }, Points(SmallGrid(1, 2))},
         {"an empty destination takes the first line's length for every line",
-         [&] { return ragged; }, [](const T3DXYField&) { return T3DXYField(); },
+         [&] { return ragged; },
+         [](const T3DXYField&) { return T3DXYField(); },
          {{{0, 0, 0}, {1, 0, 1}, {2, 0, 2}}, {{0, 1, 10}, {1, 1, 11}, zero}}},
-        {"a filled destination keeps its shape", [&] { return twoByThree; },
+        {"a filled destination keeps its shape",
+         [&] { return twoByThree; },
          [](const T3DXYField&) { return T3DXYField(SmallGrid(1, 2).Copy()); },
          {{{0, 0, 0}, {1, 0, 1}}}},
-        {"a destination sharing the source's rows gets its own",
-         [&] { return twoByThree; }, [](const T3DXYField& s) { return s.Copy(); },
-         Points(twoByThree)},
-        {"a destination that is the source's block gets its own",
-         [&] { return twoByThree; }, [](const T3DXYField& s) { return s; }, Points(twoByThree)},
+        {"a destination sharing the source's rows gets its own", [&] { return twoByThree; },
+         [](const T3DXYField& s) { return s.Copy(); }, Points(twoByThree)},
+        {"a destination that is the source's block gets its own", [&] { return twoByThree; },
+         [](const T3DXYField& s) { return s; }, Points(twoByThree)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -2,12 +2,12 @@
 // A plug-in folder of a test's own: fixture plug-ins (and the real libTopmira.so) copied
 // in under chosen names, and the call log the fixture plug-ins write.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include "plugins/PluginTypes.h"
 
@@ -24,7 +24,8 @@ public:
 
     // Copies the fixture library `fixture` ("Recorder", "Partial", ...) in as `as`.
     void Add(const char* fixture, const QString& as) {
-        const QString from = QStringLiteral(PLUGIN_FIXTURE_DIR "/lib%1.so").arg(QLatin1String(fixture));
+        const QString from =
+            QStringLiteral(PLUGIN_FIXTURE_DIR "/lib%1.so").arg(QLatin1String(fixture));
         ASSERT_TRUE(QFile::copy(from, FilePath(as))) << from.toStdString();
     }
     void AddTopmira(const QString& as = QStringLiteral("libTopmira.so")) {

@@ -1,6 +1,7 @@
 // The Topmira library through its seven exports, loaded the way the host loads it.
 // Runs from a folder of its own with a Styles folder beside it.
 
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QWidget>
-
-#include <dlfcn.h>
-
 #include <cstring>
 
 #include "PluginTestSupport.h"
@@ -52,7 +50,9 @@ protected:
         return nullptr;
     }
     // A closed window is freed by the event loop.
-    static void FreeClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void FreeClosed() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void* handle = nullptr;
     QWidget host;
@@ -65,11 +65,12 @@ TEST_F(Topmira, ExportsTheSevenFunctionsAndNothingElse) {
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
     QStringList names;
-    for (const QString& line : QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(nm.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
         names << line.split(u' ', Qt::SkipEmptyParts).last();
     names.sort();
-    EXPECT_EQ(names, QStringList({"GetFormState", "GetModuleInfo", "Initialize", "ReceiveData", "Run",
-                                  "SetCallBack", "Terminate"}));
+    EXPECT_EQ(names, QStringList({"GetFormState", "GetModuleInfo", "Initialize", "ReceiveData",
+                                  "Run", "SetCallBack", "Terminate"}));
 }
 
 // A wide string reference read as raw memory: byte length before the text, a zero after.
