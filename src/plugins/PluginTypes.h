@@ -195,3 +195,130 @@ using T3DXYField = DynArray<T3DXField>;
 static_assert(sizeof(T3DXField) == 8 && sizeof(T3DXYField) == 8,
               "a counted array is one 64-bit address");
 static_assert(std::is_standard_layout_v<T3DXField>, "a row reference is a plain address");
+
+// ---------------------------------------------------------------------------------------
+// The calls between Sondrel and a plug-in library.
+//
+// Every plug-in exports the seven functions below under these exact names, with C linkage
+// and the platform's C calling convention. None may let an exception out. All are called
+// on the host's GUI thread, and the plug-in's windows live in the host's event loop: host
+// and plug-in share one process and one Qt.
+
+enum TModuleKind : uint8_t { mkFilter = 0, mkExport = 1 };
+
+// A wide string reference: UTF-16 text in a malloc block that starts with the text's
+// length in bytes (32 bits); the reference points at the text, which ends with a 0 code
+// unit. A null reference is the empty text. Whoever holds a record frees its strings.
+using TWideStr = char16_t*;
+
+// A new wide string with `length` code units of `text`. Returns null (the empty text)
+// for an empty text or when no memory can be had: it never throws, so a plug-in can
+// call it in an export.
+inline TWideStr NewWideStr(const char16_t* text, std::size_t length) noexcept {
+    if (!text || length == 0 || length > (UINT32_MAX - 2) / 2) return nullptr;
+    const uint32_t bytes = uint32_t(length * 2);
+    auto* block = static_cast<char*>(std::malloc(sizeof(uint32_t) + bytes + 2));
+    if (!block) return nullptr;
+    std::memcpy(block, &bytes, sizeof bytes);
+    std::memcpy(block + sizeof bytes, text, bytes);
+    std::memset(block + sizeof bytes + bytes, 0, 2);
+    return reinterpret_cast<TWideStr>(block + sizeof bytes);
+}
+// Frees a string made by NewWideStr (in any library of the process); null is allowed.
+inline void FreeWideStr(TWideStr ref) noexcept {
+    if (ref) std::free(reinterpret_cast<char*>(ref) - sizeof(uint32_t));
+}
+// The number of code units, read from the length prefix.
+inline std::size_t WideStrLength(const char16_t* ref) noexcept {
+    if (!ref) return 0;
+    uint32_t bytes;
+    std::memcpy(&bytes, reinterpret_cast<const char*>(ref) - sizeof bytes, sizeof bytes);
+    return bytes / 2;
+}
+
+// The module-information record, 29 bytes without gaps; returned by value, so the C
+// convention passes it through a hidden first argument (the buffer to fill).
+#pragma pack(push, 1)
+struct TModuleInfo {
+    uint16_t Ver1;         // major version
+    uint16_t Ver2;         // minor version
+    TWideStr Autor;        // author
+    TWideStr NameFilter;   // the name in the host's list and the window caption
+    TWideStr Description;  // description
+    TModuleKind Kind;
+};
+#pragma pack(pop)
+static_assert(sizeof(TModuleInfo) == 29, "TModuleInfo is 29 packed bytes");
+static_assert(offsetof(TModuleInfo, Ver1) == 0 && offsetof(TModuleInfo, Ver2) == 2 &&
+                  offsetof(TModuleInfo, Autor) == 4 && offsetof(TModuleInfo, NameFilter) == 12 &&
+                  offsetof(TModuleInfo, Description) == 20 && offsetof(TModuleInfo, Kind) == 28,
+              "TModuleInfo field offsets");
+static_assert(std::is_trivially_copyable_v<TModuleInfo> && std::is_standard_layout_v<TModuleInfo>,
+              "TModuleInfo crosses the boundary as plain bytes");
+
+// Packets of ReceiveData (host to plug-in). Data points to:
+inline constexpr int32_t pdModelCleared = 0;  // an int32_t, ignored: forget the grid
+inline constexpr int32_t pdFirstModel = 1;    // a T3DXYField (the host's WorkLines)
+inline constexpr int32_t pdModelChanged = 2;  // a T3DXYField (the host's WorkLines)
+inline constexpr int32_t pdWindowState = 3;   // an int32_t: 0 restore and focus, 1 minimise
+
+// Callback codes (plug-in to host). Data points to an int32_t percent with cbProgress and
+// is ignored otherwise.
+inline constexpr int32_t cbModelChanged = 0;  // WorkLines changed in place: rebuild, resend
+inline constexpr int32_t cbUndo = 1;          // NormalizedLines copied over WorkLines
+inline constexpr int32_t cbCommit = 2;        // WorkLines copied over NormalizedLines
+inline constexpr int32_t cbProgress = 10;     // progress in percent, 0..100
+inline constexpr int32_t cbShowAndProcess = 11;
+inline constexpr int32_t cbFocus = 12;
+inline constexpr int32_t cbShow = 13;
+
+extern "C" {
+// The host's procedure that a plug-in may call back.
+typedef void (*TCallBackProc)(int32_t TypeD, void* Data);
+
+// The exports, as function types for dlsym's results.
+// True while the plug-in's window exists (one byte, 0 or 1).
+typedef bool TGetFormStateFn();
+// The record for a language (570: Russian, anything else: English); called once after
+// loading. The host takes over the record's three strings.
+typedef TModuleInfo TGetModuleInfoFn(uint16_t Language);
+// Called once, right after GetModuleInfo.
+typedef void TInitializeFn();
+// Opens the plug-in's window. MainFormHandle is the host main window's QWidget*;
+// StyleName the host's current style, null-terminated UTF-16.
+typedef void TRunFn(void* MainFormHandle, const char16_t* StyleName);
+// Closes and frees the plug-in's window, if any.
+typedef void TTerminateFn();
+// A packet (see the pd... codes); Data is the address of the packet's variable. A grid
+// stays the host's: the plug-in may keep a counted reference, only reads it, and frees
+// nothing of it.
+typedef void TReceiveDataFn(int32_t TypeD, void* Data);
+// The host's callback; given right after Run.
+typedef void TSetCallBackFn(TCallBackProc Proc);
+}
+
+// The seven exports of one library, each null where the library lacks it.
+struct TPluginExports {
+    TGetFormStateFn* GetFormState = nullptr;
+    TGetModuleInfoFn* GetModuleInfo = nullptr;
+    TInitializeFn* Initialize = nullptr;
+    TRunFn* Run = nullptr;
+    TTerminateFn* Terminate = nullptr;
+    TReceiveDataFn* ReceiveData = nullptr;
+    TSetCallBackFn* SetCallBack = nullptr;
+};
+
+// Looks the exports up by name in this order; `symbol(name)` answers an address or null
+// (dlsym on the library's handle).
+template <class Lookup>
+TPluginExports FindExports(Lookup&& symbol) {
+    TPluginExports e;
+    e.GetFormState = reinterpret_cast<TGetFormStateFn*>(symbol("GetFormState"));
+    e.GetModuleInfo = reinterpret_cast<TGetModuleInfoFn*>(symbol("GetModuleInfo"));
+    e.Initialize = reinterpret_cast<TInitializeFn*>(symbol("Initialize"));
+    e.Run = reinterpret_cast<TRunFn*>(symbol("Run"));
+    e.Terminate = reinterpret_cast<TTerminateFn*>(symbol("Terminate"));
+    e.ReceiveData = reinterpret_cast<TReceiveDataFn*>(symbol("ReceiveData"));
+    e.SetCallBack = reinterpret_cast<TSetCallBackFn*>(symbol("SetCallBack"));
+    return e;
+}
