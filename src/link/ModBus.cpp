@@ -1,7 +1,7 @@
 #include "link/ModBus.h"
 
-#include <modbus/modbus.h>
 #include <fcntl.h>
+#include <modbus/modbus.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -236,7 +236,8 @@ Outcome Exchange(Link& link, Conn& c, Request& r, uint8_t* reply) {
     }
     if (link.Suspect) {
         if (c.Serial) {
-            const Ready ready = WaitFor(c, POLLIN, Clock::now() + std::chrono::milliseconds(c.TimeoutMs));
+            const Ready ready =
+                WaitFor(c, POLLIN, Clock::now() + std::chrono::milliseconds(c.TimeoutMs));
             if (ready != Ready::Timeout) {
                 Discard(c);
                 c.Answering = false;

@@ -4,7 +4,7 @@ namespace mbframe {
 
 namespace {
 
-constexpr size_t TcpHeader = 7;  // transaction, protocol, length, unit
+constexpr size_t TcpHeader = 7;    // transaction, protocol, length, unit
 constexpr size_t RtuOverhead = 3;  // address and CRC
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
@@ -35,18 +35,18 @@ ReplyCheck Complete(const Request& r, const uint8_t* pdu, size_t frameSize, size
     return {BodyMatches(r, pdu) ? Verdict::Good : Verdict::Bad, frameSize};
 }
 
+// Size of the reply PDU that starts with `function`; 0 when no reply to `r` starts so.
+size_t PduSize(const Request& r, uint8_t function) {
+    if (function == r.Function) return GoodPduSize(r);
+    if (function == (r.Function | 0x80)) return ExceptionPduSize;
+    return 0;
+}
+
 ReplyCheck CheckTcp(const Request& r, const uint8_t* d, size_t size) {
     if (size <= TcpHeader) return {Verdict::Incomplete, ReplySize(r)};
-    if (Word(d) != r.Transaction || Word(d + 2) != 0 || d[6] != r.Unit)
-        return {Verdict::Bad, 0};
-    const uint8_t function = d[7];
-    size_t pdu;
-    if (function == r.Function)
-        pdu = GoodPduSize(r);
-    else if (function == (r.Function | 0x80))
-        pdu = ExceptionPduSize;
-    else
-        return {Verdict::Bad, 0};
+    if (Word(d) != r.Transaction || Word(d + 2) != 0 || d[6] != r.Unit) return {Verdict::Bad, 0};
+    const size_t pdu = PduSize(r, d[7]);
+    if (pdu == 0) return {Verdict::Bad, 0};
     // The length field counts the unit id and the PDU; one that disagrees leaves no way
     // to tell where this frame ends.
     if (Word(d + 4) != pdu + 1) return {Verdict::Bad, 0};
@@ -57,17 +57,10 @@ ReplyCheck CheckRtu(const Request& r, const uint8_t* d, size_t size) {
     if (size == 0) return {Verdict::Incomplete, ReplySize(r)};
     if (d[0] != r.Unit) return {Verdict::Bad, 0};
     if (size < 2) return {Verdict::Incomplete, ReplySize(r)};
-    const uint8_t function = d[1];
-    size_t pdu;
-    if (function == r.Function)
-        pdu = GoodPduSize(r);
-    else if (function == (r.Function | 0x80))
-        pdu = ExceptionPduSize;
-    else
-        return {Verdict::Bad, 0};
+    const size_t pdu = PduSize(r, d[1]);
+    if (pdu == 0) return {Verdict::Bad, 0};
     // A read's byte count is the third byte: a wrong one need not be waited out.
-    if (function == FnReadHolding && size >= 3 && d[2] != 2u * r.CountOrValue)
-        return {Verdict::Bad, 0};
+    if (d[1] == FnReadHolding && size >= 3 && d[2] != 2u * r.CountOrValue) return {Verdict::Bad, 0};
     const size_t frameSize = RtuOverhead + pdu;
     if (size >= frameSize) {
         const size_t body = frameSize - 2;
@@ -117,11 +110,19 @@ void DecodeRegisters(const Request& r, const uint8_t* reply, uint16_t* out) {
 }
 
 uint16_t Crc16(const uint8_t* data, size_t size) {
+    // A byte at a time from a table: a block read checks 80 kB of replies.
+    static constexpr std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> t{};
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned v = byte;
+            for (int bit = 0; bit < 8; ++bit) v = (v >> 1) ^ ((v & 1) != 0 ? 0xA001u : 0u);
+            t[byte] = static_cast<uint16_t>(v);
+        }
+        return t;
+    }();
     uint16_t crc = 0xFFFF;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-    }
+    for (size_t i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>((crc >> 8) ^ table[(crc ^ data[i]) & 0xFF]);
     return crc;
 }
 

@@ -231,7 +231,8 @@ TEST(EmulatorWire, DelayedRepliesArriveLate) {
 
 // Sends `request` on a connected socket and collects what comes back until `quietMs` pass
 // without a byte; each element of `pieces` is one receive.
-Bytes RawExchange(int fd, const Bytes& request, int quietMs, std::vector<size_t>* pieces = nullptr) {
+Bytes RawExchange(int fd, const Bytes& request, int quietMs,
+                  std::vector<size_t>* pieces = nullptr) {
     Bytes got;
     if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
         return got;

@@ -57,7 +57,7 @@ TEST(LinkConnectionFile, AFieldOutsideItsRangeMakesTheFileUnusable) {
     const struct {
         uint16_t ComPort;
         bool Usable;
-    } ports[] = {{0, true},  {1, true},     {255, true},   {256, false},
+    } ports[] = {{0, true},    {1, true},     {255, true},   {256, false},
                  {257, false}, {1000, false}, {65535, false}};
     for (const auto& c : ports) {
         TConnectionWords w = DefaultConnectionWords;

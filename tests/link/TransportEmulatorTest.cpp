@@ -289,8 +289,9 @@ TEST_P(TransportLink, CloseDuringATricklingExchangeReturnsAtOnce) {
 // Every second reply is malformed; the request it answered is sent again.
 TEST_P(TransportLink, MalformedRepliesNeverReachTheBuffer) {
     const std::vector<const char*> kinds =
-        Rtu() ? std::vector<const char*>{"unit"}
-              : std::vector<const char*>{"unit", "protocol", "length=0", "length=3", "length=65535"};
+        Rtu()
+            ? std::vector<const char*>{"unit"}
+            : std::vector<const char*>{"unit", "protocol", "length=0", "length=3", "length=65535"};
     for (const char* kind : kinds) {
         SCOPED_TRACE(kind);
         ASSERT_TRUE(StartEmulator({"--malformed", kind, "--malformed-every", "2"}))

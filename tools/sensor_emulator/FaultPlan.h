@@ -19,10 +19,10 @@ enum class Malformation : uint8_t {
 };
 
 struct FaultSettings {
-    int DelayMs = 0;          // 0: no delay
-    int DelayEvery = 1;       // with DelayMs: every K-th reply is late
-    int DropEvery = 0;        // 0: none dropped
-    int CorruptEvery = 0;     // 0: none corrupted
+    int DelayMs = 0;       // 0: no delay
+    int DelayEvery = 1;    // with DelayMs: every K-th reply is late
+    int DropEvery = 0;     // 0: none dropped
+    int CorruptEvery = 0;  // 0: none corrupted
     Malformation Malformed = Malformation::None;
     int MalformedEvery = 1;   // with Malformed: every K-th reply
     uint16_t BadLength = 0;   // with Malformation::Length

@@ -119,8 +119,8 @@ Bytes MakeTcpFrame(uint16_t transaction, uint8_t unit, const Bytes& pdu) {
     return out;
 }
 
-Bytes MakeMalformedFrame(bool tcp, uint16_t transaction, uint8_t unit, Bytes pdu,
-                         Malformation how, uint16_t badLength) {
+Bytes MakeMalformedFrame(bool tcp, uint16_t transaction, uint8_t unit, Bytes pdu, Malformation how,
+                         uint16_t badLength) {
     if (!tcp && (how == Malformation::Protocol || how == Malformation::Length))
         return MakeRtuFrame(unit, pdu);
     if (pdu.size() > 2 && pdu[0] == FnReadHolding)

@@ -237,7 +237,8 @@ void SimServer::TakeRtuFrames(double now) {
         std::optional<Bytes> pdu = Answer(*rtu, frame->Pdu, now);
         if (!pdu) continue;
         const FaultDecision fault = faults.Next();
-        Bytes out = MakeReply(false, 0, static_cast<uint8_t>(options.Slave), std::move(*pdu), fault);
+        Bytes out =
+            MakeReply(false, 0, static_cast<uint8_t>(options.Slave), std::move(*pdu), fault);
         if (fault.Corrupt) {
             out[out.size() - 2] ^= 0xFF;
             out[out.size() - 1] ^= 0xFF;

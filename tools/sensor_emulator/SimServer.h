@@ -48,7 +48,7 @@ private:
         std::deque<Pending> Queue;  // replies not yet due, in order
         Bytes Out;                  // due bytes not yet written
         size_t OutPos = 0;
-        double NextByte = 0;        // with a trickle: when the next byte may go
+        double NextByte = 0;  // with a trickle: when the next byte may go
     };
 
     double Now() const;
