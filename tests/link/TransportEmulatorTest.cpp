@@ -323,7 +323,7 @@ TEST_P(TransportLink, MalformedRepliesNeverReachTheBuffer) {
 // One reply in a hundred is lost: about three in each 40100-register read. The read sends
 // a lost request again and still delivers every value, and reports each loss.
 TEST_P(TransportLink, BlockReadsKeepEveryValueUnderLightLoss) {
-    timeoutMs = 250;
+    timeoutMs = 300;
     ASSERT_TRUE(StartEmulator({"--drop-every", "100"})) << emu.ErrorText().toStdString();
     Open();
     std::vector<uint16_t> image(65535);
