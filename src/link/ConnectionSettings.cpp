@@ -49,6 +49,9 @@ bool WriteDefaultConnectionFile(const QString& path) {
 
 namespace {
 
+// The serial settings keep the n of COMn in one byte.
+constexpr uint16_t MaxComPort = 255;
+
 bool ToNumber(const QString& text, uint16_t& out) {
     if (text.isEmpty()) return false;
     for (QChar c : text)
@@ -61,6 +64,16 @@ bool ToNumber(const QString& text, uint16_t& out) {
 }
 
 }  // namespace
+
+bool ConnectionWordsUsable(const TConnectionWords& w) {
+    if (w[cwComPort] > MaxComPort) return false;
+    if (w[cwSpeedIndex] >= SpeedList.size() || w[cwParity] >= ParityList.size() ||
+        w[cwStopBits] >= StopBitsList.size())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (w[cwIp1 + i] > 255) return false;
+    return true;
+}
 
 bool IpOctets(const QString& ipText, std::array<uint16_t, 4>& octets) {
     for (int i = 0; i < 4; ++i)
@@ -77,7 +90,7 @@ QString IpText(const TConnectionWords& words) {
 
 bool BuildConnectionWords(const TConnectionChoice& c, TConnectionWords& w, TComPort& port) {
     uint16_t n = 0;
-    w[cwComPort] = ToNumber(c.PortItem.mid(3), n) ? n : 0;
+    w[cwComPort] = ToNumber(c.PortItem.mid(3), n) && n <= MaxComPort ? n : 0;
     port.Port = uint8_t(w[cwComPort] & 0xFF);
     if (c.SpeedIndex < 0 || c.SpeedIndex >= SpeedList.size()) return false;
     w[cwSpeedIndex] = uint16_t(c.SpeedIndex);

@@ -55,6 +55,10 @@ QString ConnectionFilePath();  // ConfigDir() + "ConfigConnections.cfg"
 // Reads the first 13 words. False when the file is missing, shorter than 26 bytes or
 // unreadable; `words` is then untouched.
 bool ReadConnectionFile(const QString& path, TConnectionWords& words);
+// Whether every field the dialog reads back lies in its range: speed, parity and stop-bits
+// indices of the lists, IP octets up to 255, and a port number that fits the one byte the
+// serial settings keep (0 = none, 1..255). A file that fails is replaced by the defaults.
+bool ConnectionWordsUsable(const TConnectionWords& words);
 // Replaces the file as a whole (written beside it, then renamed), so a failed write
 // never leaves a truncated file behind.
 bool WriteConnectionFile(const QString& path, const TConnectionWords& words);
@@ -74,9 +78,9 @@ struct TConnectionChoice {
     int Page = 0;  // 0 serial, 1 Ethernet
 };
 
-// Turns the choice into the file's words, setting `comPort` field by field as it goes.
-// Fails, with the fields set so far kept, on a speed not chosen or an IP octet that is
-// not a number.
+// Turns the choice into the file's words, setting `comPort` field by field as it goes. A
+// port item without a number, or with one above 255, saves port 0 (none). Fails, with the
+// fields set so far kept, on a speed not chosen or an IP octet that is not a number.
 bool BuildConnectionWords(const TConnectionChoice& choice, TConnectionWords& words,
                           TComPort& comPort);
 

@@ -154,17 +154,22 @@ void TOprosContr::Turn(const TLinkTarget& t) {
 
 bool TOprosContr::Read(const TLinkTarget& t, uint16_t count) {
     uint8_t status = MbNotOpen;
+    uint32_t failed = 0;  // requests that failed inside the read, those sent again included
     const uint32_t lastIndex = uint32_t(words.size() - 1);
     switch (state.LinkKind.load()) {
         case lkSerial:
-            status = ReadHR(t.ComPort.Port, t.ComPort.SlaveAddr, 0, count, words.data(), lastIndex);
+            status = ReadHR(t.ComPort.Port, t.ComPort.SlaveAddr, 0, count, words.data(), lastIndex,
+                            &failed);
             break;
         case lkTcp:
-            status = TCP_ReadHR(0, count, words.data(), lastIndex);
+            status = TCP_ReadHR(0, count, words.data(), lastIndex, &failed);
             break;
         default:
             break;
     }
+    // Every failed exchange counts, also those the read got over; the one that ended a
+    // failed read is counted by the recovery.
+    state.ErrCount += status == MbOk || failed == 0 ? failed : failed - 1;
     if (status != MbOk) return false;
     // A failed read never reaches the image: the GUI keeps the last good values.
     if (state.RegImage)

@@ -157,7 +157,53 @@ TEST(EmulatorProtocol, FaultsCountEveryReply) {
     FaultPlan none{FaultSettings{}};
     for (int n = 0; n < 100; ++n) {
         const FaultDecision d = none.Next();
-        ASSERT_FALSE(d.Drop || d.Corrupt || d.DelayMs);
+        ASSERT_FALSE(d.Drop || d.Corrupt || d.Malform || d.DelayMs);
+    }
+
+    FaultSettings m;
+    m.Malformed = Malformation::Unit;
+    m.MalformedEvery = 2;
+    m.DropEvery = 3;
+    FaultPlan malformed(m);
+    got.clear();
+    for (int n = 1; n <= 6; ++n) {
+        const FaultDecision d = malformed.Next();
+        got += d.Drop ? 'X' : d.Malform ? 'M' : '.';
+    }
+    EXPECT_EQ(got, ".MXM.X");
+}
+
+TEST(EmulatorProtocol, MalformedFramesBreakOneHeaderFieldAndInvertTheData) {
+    const Bytes read = Pdu({0x03, 4, 0x01, 0x04, 0x00, 0xFF});
+    const Bytes inverted = Pdu({0x03, 4, 0xFE, 0xFB, 0xFF, 0x00});
+    struct Case {
+        const char* Name;
+        bool Tcp;
+        Malformation How;
+        uint16_t BadLength;
+        Bytes Pdu;
+        Bytes Want;
+    };
+    const Bytes crcFor2 = MakeRtuFrame(2, inverted);
+    const std::vector<Case> cases = {
+        {"TCP unit", true, Malformation::Unit, 0, read,
+         Pdu({0x12, 0x34, 0, 0, 0, 7, 0x00, 0x03, 4, 0xFE, 0xFB, 0xFF, 0x00})},
+        {"TCP protocol", true, Malformation::Protocol, 0, read,
+         Pdu({0x12, 0x34, 0, 1, 0, 7, 0xFF, 0x03, 4, 0xFE, 0xFB, 0xFF, 0x00})},
+        {"TCP length 65535", true, Malformation::Length, 65535, read,
+         Pdu({0x12, 0x34, 0, 0, 0xFF, 0xFF, 0xFF, 0x03, 4, 0xFE, 0xFB, 0xFF, 0x00})},
+        {"TCP write echo: header only", true, Malformation::Length, 3, Pdu({0x06, 0, 21, 0, 5}),
+         Pdu({0x12, 0x34, 0, 0, 0, 3, 0xFF, 0x06, 0, 21, 0, 5})},
+        {"RTU address, with a CRC that fits it", false, Malformation::Unit, 0, read, crcFor2},
+        {"RTU has no protocol id: intact", false, Malformation::Protocol, 0, read,
+         MakeRtuFrame(1, read)},
+        {"RTU has no length field: intact", false, Malformation::Length, 0, read,
+         MakeRtuFrame(1, read)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const uint8_t unit = c.Tcp ? 0xFF : 1;
+        EXPECT_EQ(MakeMalformedFrame(c.Tcp, 0x1234, unit, c.Pdu, c.How, c.BadLength), c.Want);
     }
 }
 
@@ -204,6 +250,30 @@ TEST(EmulatorOptions, Accepted) {
     r = ParseOptions({"--no-tcp", "--rtu"});
     ASSERT_TRUE(r.Ok);
     EXPECT_FALSE(r.Options.Tcp);
+    EXPECT_EQ(r.Options.Faults.Malformed, Malformation::None);
+    EXPECT_EQ(r.Options.Faults.TrickleMs, 0);
+
+    const struct {
+        std::vector<std::string> Args;
+        Malformation How;
+        uint16_t BadLength;
+        int Every;
+    } malformed[] = {
+        {{"--malformed", "unit", "--no-tcp", "--rtu"}, Malformation::Unit, 0, 1},
+        {{"--malformed=protocol", "--malformed-every", "7"}, Malformation::Protocol, 0, 7},
+        {{"--malformed=length=0"}, Malformation::Length, 0, 1},
+        {{"--malformed", "length=65535"}, Malformation::Length, 65535, 1},
+    };
+    for (const auto& c : malformed) {
+        r = ParseOptions(c.Args);
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_EQ(r.Options.Faults.Malformed, c.How);
+        EXPECT_EQ(r.Options.Faults.BadLength, c.BadLength);
+        EXPECT_EQ(r.Options.Faults.MalformedEvery, c.Every);
+    }
+    r = ParseOptions({"--trickle-ms", "25"});
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Options.Faults.TrickleMs, 25);
 
     r = ParseOptions({"--slave", "oops", "--help"});
     EXPECT_FALSE(r.Ok);  // a bad value is an error even next to --help
@@ -245,6 +315,17 @@ TEST(EmulatorOptions, Refused) {
         {"--stall-at-ms", "-1", "--stall-ms", "10"},
         {"--disconnect-at-ms", "1.5"},
         {"--disconnect-at-ms", "10", "--no-tcp", "--rtu"},
+        {"--malformed", "crc"},
+        {"--malformed", "length"},
+        {"--malformed", "length="},
+        {"--malformed", "length=65536"},
+        {"--malformed", "length=-1"},
+        {"--malformed-every", "2"},
+        {"--malformed", "unit", "--malformed-every", "0"},
+        {"--malformed", "protocol", "--no-tcp", "--rtu"},
+        {"--malformed", "length=3", "--no-tcp", "--rtu"},
+        {"--trickle-ms", "0"},
+        {"--trickle-ms", "600001"},
         {"--fault-origin", "later"},
         {"--fault-origin", ""},
         {"--rtu=1"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 
 #include "support/emulator/EmulatorProcess.h"
 #include "core/Global.h"
+#include "sensor_emulator/ModbusCodec.h"
 #include "sensor_emulator/SensorBank.h"
 #include "WireClient.h"
 
@@ -225,6 +227,82 @@ TEST(EmulatorWire, DelayedRepliesArriveLate) {
     EXPECT_EQ(late[7], 0x03);
     EXPECT_EQ(ReadOnce(tcp.get()), 0);
     EXPECT_EQ(ReadOnce(tcp.get()), ETIMEDOUT);
+}
+
+// Sends `request` on a connected socket and collects what comes back until `quietMs` pass
+// without a byte; each element of `pieces` is one receive.
+Bytes RawExchange(int fd, const Bytes& request, int quietMs,
+                  std::vector<size_t>* pieces = nullptr) {
+    Bytes got;
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+        return got;
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, quietMs) == 1) {
+        uint8_t chunk[512];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        got.insert(got.end(), chunk, chunk + n);
+        if (pieces) pieces->push_back(size_t(n));
+    }
+    return got;
+}
+
+const Bytes kReadDeviceId = MakeTcpFrame(0x0102, 0xFF, Bytes{0x03, 0, 0, 0, 1});
+
+TEST(EmulatorWire, TrickledRepliesComeByteByByte) {
+    EmulatorProcess emu;
+    ASSERT_TRUE(emu.Start({"--trickle-ms", "40"})) << emu.ErrorText().toStdString();
+    ModbusPtr tcp = ConnectTcp(emu.TcpPort());
+    ASSERT_TRUE(tcp);
+    std::vector<size_t> pieces;
+    const Bytes reply = RawExchange(modbus_get_socket(tcp.get()), kReadDeviceId, 1000, &pieces);
+    EXPECT_EQ(reply, MakeTcpFrame(0x0102, 0xFF, Bytes{0x03, 2, 0x01, 0x04}));
+    // Eleven bytes, 40 ms apart: a reader that falls behind may take two at once.
+    EXPECT_GE(pieces.size(), 6u);
+}
+
+TEST(EmulatorWire, MalformedRepliesCarryTheirFaultAndInvertedData) {
+    const Bytes inverted{0x03, 2, 0xFE, 0xFB};
+    const struct {
+        const char* Option;
+        Bytes Want;
+    } cases[] = {
+        {"unit", MakeTcpFrame(0x0102, 0x00, inverted)},
+        {"protocol", MakeMalformedFrame(true, 0x0102, 0xFF, Bytes{0x03, 2, 0x01, 0x04},
+                                        Malformation::Protocol, 0)},
+        {"length=0", MakeMalformedFrame(true, 0x0102, 0xFF, Bytes{0x03, 2, 0x01, 0x04},
+                                        Malformation::Length, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Option);
+        EmulatorProcess emu;
+        ASSERT_TRUE(emu.Start({"--malformed", c.Option, "--malformed-every", "2"}))
+            << emu.ErrorText().toStdString();
+        ModbusPtr tcp = ConnectTcp(emu.TcpPort());
+        ASSERT_TRUE(tcp);
+        const int fd = modbus_get_socket(tcp.get());
+        EXPECT_EQ(RawExchange(fd, kReadDeviceId, 200),
+                  MakeTcpFrame(0x0102, 0xFF, Bytes{0x03, 2, 0x01, 0x04}));
+        EXPECT_EQ(RawExchange(fd, kReadDeviceId, 200), c.Want);
+    }
+    // On the serial line: another slave's address, with a CRC that fits it.
+    EmulatorProcess emu;
+    ASSERT_TRUE(emu.Start({"--no-tcp", "--rtu", "--malformed", "unit"}))
+        << emu.ErrorText().toStdString();
+    ModbusPtr rtu = ConnectRtu(emu.PtyPath(), 1, 300);
+    ASSERT_TRUE(rtu);
+    const Bytes request = MakeRtuFrame(1, Bytes{0x03, 0, 0, 0, 1});
+    const int fd = modbus_get_socket(rtu.get());
+    ASSERT_EQ(write(fd, request.data(), request.size()), ssize_t(request.size()));
+    Bytes got;
+    pollfd p{fd, POLLIN, 0};
+    while (got.size() < 7 && poll(&p, 1, 1000) == 1) {
+        uint8_t chunk[64];
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.insert(got.end(), chunk, chunk + n);
+    }
+    EXPECT_EQ(got, MakeRtuFrame(2, inverted));
 }
 
 }  // namespace

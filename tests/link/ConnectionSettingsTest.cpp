@@ -51,6 +51,35 @@ TEST(LinkConnectionFile, ShortMissingOrUnwritableFiles) {
     EXPECT_FALSE(WriteConnectionFile(tmp.path() + "/blocked.cfg", words));
 }
 
+TEST(LinkConnectionFile, AFieldOutsideItsRangeMakesTheFileUnusable) {
+    // The port is kept in one byte: COM257 would connect COM1, COM1000 (shown as COM100
+    // by the port item rules) would connect COM232.
+    const struct {
+        uint16_t ComPort;
+        bool Usable;
+    } ports[] = {{0, true},    {1, true},     {255, true},   {256, false},
+                 {257, false}, {1000, false}, {65535, false}};
+    for (const auto& c : ports) {
+        TConnectionWords w = DefaultConnectionWords;
+        w[cwComPort] = c.ComPort;
+        EXPECT_EQ(ConnectionWordsUsable(w), c.Usable) << "port " << c.ComPort;
+    }
+    const struct {
+        int Word;
+        uint16_t Value;
+        bool Usable;
+    } fields[] = {
+        {cwSpeedIndex, 10, true}, {cwSpeedIndex, 11, false}, {cwParity, 2, true},
+        {cwParity, 3, false},     {cwStopBits, 2, true},     {cwStopBits, 3, false},
+        {cwIp1, 255, true},       {cwIp1 + 3, 256, false},   {cwParityAgain, 999, true},
+    };
+    for (const auto& c : fields) {
+        TConnectionWords w = DefaultConnectionWords;
+        w[c.Word] = c.Value;
+        EXPECT_EQ(ConnectionWordsUsable(w), c.Usable) << "word " << c.Word << " = " << c.Value;
+    }
+}
+
 TEST(LinkConnectionFile, ChoiceBecomesWordsAndPortFields) {
     TConnectionChoice c;
     c.PortItem = "COM12";
@@ -83,6 +112,18 @@ TEST(LinkConnectionFile, ChoiceBecomesWordsAndPortFields) {
     EXPECT_EQ(port2.Speed, 921600);
     c.SpeedIndex = -1;
     EXPECT_FALSE(BuildConnectionWords(c, w, port2));
+
+    // A number the byte cannot hold is no port either: never another port's low byte.
+    c.SpeedIndex = 7;
+    c.IP = "192.168.001.103";
+    for (const char* item : {"COM256", "COM257", "COM999"}) {
+        TComPort port3;
+        port3.Port = 99;
+        c.PortItem = item;
+        ASSERT_TRUE(BuildConnectionWords(c, w, port3)) << item;
+        EXPECT_EQ(w[cwComPort], 0) << item;
+        EXPECT_EQ(port3.Port, 0) << item;
+    }
 }
 
 TEST(LinkIpText, ClampsDigitByDigit) {

@@ -56,12 +56,12 @@ protected:
     }
 
     // The emulator on TCP and the thread polling it, as the connect handler leaves them.
-    void StartTcp() {
-        ASSERT_TRUE(emu.Start()) << emu.ErrorText().toStdString();
+    void StartTcp(const QStringList& emulatorArgs = {}, uint16_t timeoutMs = 1000) {
+        ASSERT_TRUE(emu.Start(emulatorArgs)) << emu.ErrorText().toStdString();
         TLinkTarget target;
         target.IP = kLoopback;
         target.Port = emu.TcpPort();
-        TCP_Connect(kLoopback.toStdU16String().c_str(), target.Port, 1000);
+        TCP_Connect(kLoopback.toStdU16String().c_str(), target.Port, timeoutMs);
         state.LinkKind = lkTcp;
         thread->SetTarget(target);
         thread->Start();
@@ -346,6 +346,45 @@ TEST_F(LinkPoll, BlockModesFeedTheirIntakeAndHandTheTimerToTheGui) {
     EXPECT_EQ(badReads, 0);
     EXPECT_EQ(state.ErrCount.load(), 0u);
     StopPolling(*thread, state);
+}
+
+// One reply in a hundred is lost, about three in every block read: no block turn fails,
+// every word of every block is the sensor's, and every loss shows in the error count.
+TEST_F(LinkPoll, LightReplyLossCostsNoBlockTurnAndEveryLossIsCounted) {
+    std::atomic<int> intakes{0}, badBlocks{0};
+    thread->StorageIntake = [&](std::span<const uint16_t> words, double) {
+        bool good = words.size() == TOprosContr::BlockRegs && words[0] == 0x0104;
+        for (std::size_t a = 100; good && a < words.size(); ++a)
+            good = words[a] == sensorsim::PatternBuffer::PatternWord(uint32_t(a));
+        if (!good) ++badBlocks;
+        ++intakes;
+    };
+    state.PollMode = pmStorage;  // every turn is a block read
+    StartTcp({"--drop-every", "100"}, 500);
+    const bool enough = WaitUntil([&] { return intakes >= 4; }, 30000);
+    // The intake refers to this test's locals. A turn that waits out lost replies on a
+    // busy machine may outlast one StopPolling.
+    ASSERT_TRUE(WaitUntil([&] { return StopPolling(*thread, state); }, 30000));
+    ASSERT_TRUE(enough);
+
+    const uint64_t turns = thread->Turns();
+    EXPECT_EQ(uint64_t(intakes.load()), turns) << "a block turn failed";
+    EXPECT_EQ(badBlocks, 0);
+    // Every request sent is a reply the emulator counts, those sent again included.
+    const uint32_t errors = state.ErrCount.load();
+    const uint64_t lost = (turns * 321 + errors) / 100;
+    EXPECT_GE(lost, 12u);
+    EXPECT_GE(errors, lost);
+    EXPECT_TRUE(state.LinkOk.load());
+}
+
+// Every gap between the bytes is far inside the timeout, yet each reply would take 3 s:
+// the turns fail and count, and no distance is shown as if the sensor answered.
+TEST_F(LinkPoll, TricklingSensorFailsEveryTurnAndIsCounted) {
+    StartTcp({"--trickle-ms", "20"});
+    EXPECT_TRUE(WaitUntil([&] { return state.ErrCount.load() >= 2; }, 10000));
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_FALSE(state.LinkOk.load());
 }
 
 TEST_F(LinkPoll, AnExceptionInsideATurnCostsThatTurnOnly) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -63,10 +64,11 @@ protected:
         Open();
     }
 
-    uint8_t Read(uint16_t first, uint16_t count, std::vector<uint16_t>& buf) {
+    uint8_t Read(uint16_t first, uint16_t count, std::vector<uint16_t>& buf,
+                 uint32_t* failedRequests = nullptr) {
         const auto last = static_cast<uint32_t>(buf.size() - 1);
-        return Rtu() ? ReadHR(kCom, kSlave, first, count, buf.data(), last)
-                     : TCP_ReadHR(first, count, buf.data(), last);
+        return Rtu() ? ReadHR(kCom, kSlave, first, count, buf.data(), last, failedRequests)
+                     : TCP_ReadHR(first, count, buf.data(), last, failedRequests);
     }
     uint8_t Write(uint16_t reg, uint16_t value) {
         return Rtu() ? WriteHR(kCom, kSlave, reg, value) : TCP_WriteHR(reg, value);
@@ -138,6 +140,16 @@ TEST_P(TransportSerialLink, NonStandardRateOpens) {
     Open(7000000);  // the sensor's own USB port; a pty carries it unchanged
     std::vector<uint16_t> image(73);
     EXPECT_EQ(Read(0, 73, image), MbOk);
+}
+
+// A reply's deadline counts its time on the wire: at 1200 baud (a character every 9.2 ms)
+// a 73-register reply takes 1.4 s, far more than the timeout, and must still be taken.
+TEST_P(TransportSerialLink, SlowLineGetsTheReplysTimeOnTheWire) {
+    ASSERT_TRUE(StartEmulator({"--trickle-ms", "8"})) << emu.ErrorText().toStdString();
+    Open(1200);
+    std::vector<uint16_t> image(73);
+    EXPECT_EQ(Read(0, 73, image), MbOk);
+    EXPECT_TRUE(Mismatches(image, 0, 73).empty());
 }
 
 TEST_P(TransportLink, SilentSensorFailsWithinTheTimeout) {
@@ -227,6 +239,108 @@ TEST_P(TransportLink, ConcurrentMisuseIsSerialised) {
     EXPECT_EQ(wrong, 0);
     Open();
     EXPECT_EQ(Read(0, 73, image), MbOk);
+}
+
+// A peer that sends each byte well inside the timeout would keep one reply going for
+// seconds: the reply as a whole must come within its deadline.
+TEST_P(TransportLink, TricklingReplyFailsWithinItsDeadline) {
+    ASSERT_TRUE(StartEmulator({"--trickle-ms", "20"})) << emu.ErrorText().toStdString();
+    Open();
+    std::vector<uint16_t> image(73, kSentinel);
+    uint32_t failed = 99;
+    const Stopwatch sw;
+    EXPECT_EQ(Read(0, 73, image, &failed), MbNoReply);  // ~3 s of bytes, 20 ms apart
+    EXPECT_LT(sw.Ms(), 3 * timeoutMs);
+    EXPECT_EQ(failed, 1u);
+    EXPECT_EQ(std::count(image.begin(), image.end(), kSentinel), 73);
+}
+
+// Disconnecting must not wait for the exchange under way, whatever the peer does: the
+// close aborts it.
+TEST_P(TransportLink, CloseDuringATricklingExchangeReturnsAtOnce) {
+    timeoutMs = 10000;  // the exchange would run for seconds without the close
+    ASSERT_TRUE(StartEmulator({"--trickle-ms", "20"})) << emu.ErrorText().toStdString();
+    Open();
+    std::atomic<bool> reading{false};
+    std::atomic<uint8_t> status{MbOk};
+    double readerMs = 0;
+    std::thread reader([&] {
+        std::vector<uint16_t> image(73);
+        reading = true;
+        const Stopwatch sw;
+        status = Read(0, 73, image);
+        readerMs = sw.Ms();
+    });
+    while (!reading) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the reply
+    const Stopwatch sw;
+    Close();
+    const double closeMs = sw.Ms();
+    reader.join();
+    EXPECT_LT(closeMs, 100);
+    EXPECT_EQ(status, MbNoReply);
+    EXPECT_LT(readerMs, timeoutMs / 4) << "the exchange was not aborted";
+    std::vector<uint16_t> image(73);
+    EXPECT_EQ(Read(0, 73, image), MbNotOpen);
+}
+
+// Replies with the right transaction id but another unit, a protocol id other than 0 or a
+// length field that disagrees with the PDU carry inverted words: none may reach the buffer.
+// Every second reply is malformed; the request it answered is sent again.
+TEST_P(TransportLink, MalformedRepliesNeverReachTheBuffer) {
+    const std::vector<const char*> kinds =
+        Rtu()
+            ? std::vector<const char*>{"unit"}
+            : std::vector<const char*>{"unit", "protocol", "length=0", "length=3", "length=65535"};
+    for (const char* kind : kinds) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(StartEmulator({"--malformed", kind, "--malformed-every", "2"}))
+            << emu.ErrorText().toStdString();
+        Open();
+        std::vector<uint16_t> image(73);
+        constexpr int kReads = 8;
+        uint32_t failedTotal = 0;
+        for (int i = 0; i < kReads; ++i) {
+            std::fill(image.begin(), image.end(), kSentinel);
+            uint32_t failed = 0;
+            const uint8_t status = Read(0, 73, image, &failed);
+            failedTotal += failed;
+            if (status == MbOk) {
+                const std::vector<uint32_t> bad = Mismatches(image, 0, 73);
+                EXPECT_TRUE(bad.empty()) << "read " << i << ": register " << bad.front();
+                EXPECT_GE(image[RegDistance], 3884) << "read " << i;
+                EXPECT_LE(image[RegDistance], 28884) << "read " << i;
+            }
+            EXPECT_EQ(status, MbOk) << "read " << i << ": the request was not sent again";
+        }
+        // Replies 2, 4, ... 14: one for each read after the first.
+        EXPECT_EQ(failedTotal, uint32_t(kReads - 1));
+        Close();
+        emu.Stop();
+    }
+}
+
+// One reply in a hundred is lost: about three in each 40100-register read. The read sends
+// a lost request again and still delivers every value, and reports each loss.
+TEST_P(TransportLink, BlockReadsKeepEveryValueUnderLightLoss) {
+    timeoutMs = 300;
+    ASSERT_TRUE(StartEmulator({"--drop-every", "100"})) << emu.ErrorText().toStdString();
+    Open();
+    std::vector<uint16_t> image(65535);
+    constexpr uint32_t kReads = 4, kRequestsPerRead = 321;
+    uint32_t failedTotal = 0;
+    for (uint32_t i = 0; i < kReads; ++i) {
+        std::fill(image.begin(), image.end(), kSentinel);
+        uint32_t failed = 0;
+        ASSERT_EQ(Read(0, 40100, image, &failed), MbOk) << "read " << i;
+        failedTotal += failed;
+        const std::vector<uint32_t> bad = Mismatches(image, 0, 40100);
+        EXPECT_TRUE(bad.empty()) << "read " << i << ": " << bad.size() << " wrong words";
+    }
+    // Every request sent counts as a reply, the lost ones and those sent again included.
+    const uint32_t lost = (kReads * kRequestsPerRead + failedTotal) / 100;
+    EXPECT_GE(lost, 12u);
+    EXPECT_GE(failedTotal, lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(, TransportLink, ::testing::Values(Kind::Tcp, Kind::Rtu),

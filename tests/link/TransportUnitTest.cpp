@@ -11,6 +11,7 @@
 
 #include "link/ComPorts.h"
 #include "link/ModBus.h"
+#include "link/ModBusFrame.h"
 #include "core/Paths.h"
 #include "TransportTestUtil.h"
 
@@ -218,6 +219,79 @@ TEST(TransportArguments, RefusedBeforeAnythingIsSent) {
     for (size_t i = 73; i < buf.size(); ++i) EXPECT_EQ(buf[i], 0xBEEF) << i;
     EXPECT_TRUE(pty.ReadAvailable().empty()) << "a refused call sent a request";
     ClosePort(3);
+}
+
+// Every field of a reply is checked against its request; a reply is refused as soon as
+// one disagrees, without waiting for the rest of it.
+TEST(TransportFrames, RepliesMustAgreeInEveryField) {
+    using namespace mbframe;
+    using V = Verdict;
+    Request tcpRead{Framing::Tcp, TcpUnit, 0x0102, FnReadHolding, 0, 2};
+    Request tcpWrite{Framing::Tcp, TcpUnit, 0x0103, FnWriteSingle, 21, 50};
+    Request rtuRead{Framing::Rtu, 7, 0, FnReadHolding, 0, 2};
+    Request rtuWrite{Framing::Rtu, 7, 0, FnWriteSingle, 21, 50};
+    using Bytes = std::vector<uint8_t>;
+    const auto rtu = [](Bytes b) {
+        const uint16_t crc = Crc16(b.data(), b.size());
+        b.push_back(uint8_t(crc & 0xFF));
+        b.push_back(uint8_t(crc >> 8));
+        return b;
+    };
+    Bytes badCrc = rtu({7, 0x03, 4, 1, 4, 0, 9});
+    badCrc.back() ^= 1;
+    Bytes extraByte = rtu({7, 0x03, 4, 1, 4, 0, 9});
+    extraByte.push_back(0);
+    struct Case {
+        const char* Name;
+        const Request* Req;
+        Bytes Reply;
+        V Want;
+        size_t Need;  // Incomplete: bytes the frame needs
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"TCP good read", &tcpRead, {1, 2, 0, 0, 0, 7, 0xFF, 0x03, 4, 1, 4, 0, 9}, V::Good, 0},
+        {"TCP good write", &tcpWrite, {1, 3, 0, 0, 0, 6, 0xFF, 0x06, 0, 21, 0, 50}, V::Good, 0},
+        {"TCP exception", &tcpRead, {1, 2, 0, 0, 0, 3, 0xFF, 0x83, 2}, V::Exception, 0},
+        {"TCP header only", &tcpRead, {1, 2, 0, 0, 0, 7, 0xFF}, V::Incomplete, 13},
+        {"TCP half a read", &tcpRead, {1, 2, 0, 0, 0, 7, 0xFF, 0x03, 4, 1}, V::Incomplete, 13},
+        {"TCP another transaction", &tcpRead, {1, 3, 0, 0, 0, 7, 0xFF, 0x03}, V::Bad, 0},
+        {"TCP protocol 1", &tcpRead, {1, 2, 0, 1, 0, 7, 0xFF, 0x03}, V::Bad, 0},
+        {"TCP another unit", &tcpRead, {1, 2, 0, 0, 0, 7, 0x01, 0x03}, V::Bad, 0},
+        {"TCP length 0", &tcpRead, {1, 2, 0, 0, 0, 0, 0xFF, 0x03}, V::Bad, 0},
+        {"TCP length 3 on a read", &tcpRead, {1, 2, 0, 0, 0, 3, 0xFF, 0x03}, V::Bad, 0},
+        {"TCP length 65535", &tcpRead, {1, 2, 0, 0, 0xFF, 0xFF, 0xFF, 0x03}, V::Bad, 0},
+        {"TCP another function", &tcpRead, {1, 2, 0, 0, 0, 7, 0xFF, 0x04}, V::Bad, 0},
+        {"TCP wrong byte count", &tcpRead, {1, 2, 0, 0, 0, 7, 0xFF, 0x03, 5, 1, 4, 0, 9}, V::Bad, 0},
+        {"TCP write echo of another value", &tcpWrite, {1, 3, 0, 0, 0, 6, 0xFF, 0x06, 0, 21, 0, 51}, V::Bad, 0},
+        {"RTU good read", &rtuRead, rtu({7, 0x03, 4, 1, 4, 0, 9}), V::Good, 0},
+        {"RTU good write", &rtuWrite, rtu({7, 0x06, 0, 21, 0, 50}), V::Good, 0},
+        {"RTU exception", &rtuRead, rtu({7, 0x83, 2}), V::Exception, 0},
+        {"RTU nothing yet", &rtuRead, {}, V::Incomplete, 9},
+        {"RTU three bytes", &rtuRead, {7, 0x03, 4}, V::Incomplete, 9},
+        {"RTU another slave", &rtuRead, {8}, V::Bad, 0},
+        {"RTU wrong byte count", &rtuRead, {7, 0x03, 6}, V::Bad, 0},
+        {"RTU bad CRC", &rtuRead, badCrc, V::Bad, 0},
+        {"RTU a byte beyond the frame", &rtuRead, extraByte, V::Bad, 0},
+        {"RTU write echo of another register", &rtuWrite, rtu({7, 0x06, 0, 22, 0, 50}), V::Bad, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const ReplyCheck check = CheckReply(*c.Req, c.Reply.data(), c.Reply.size());
+        EXPECT_EQ(check.State, c.Want) << c.Name;
+        if (c.Want == V::Incomplete) {
+            EXPECT_EQ(check.Size, c.Need) << c.Name;
+        }
+    }
+    uint16_t words[2] = {};
+    const Bytes good = rtu({7, 0x03, 4, 1, 4, 0, 9});
+    DecodeRegisters(rtuRead, good.data(), words);
+    EXPECT_EQ(words[0], 0x0104);
+    EXPECT_EQ(words[1], 9);
+    const Frame request = Encode(tcpRead);
+    EXPECT_EQ(Bytes(request.Bytes.begin(), request.Bytes.begin() + request.Size),
+              (Bytes{1, 2, 0, 0, 0, 6, 0xFF, 0x03, 0, 0, 0, 2}));
+    EXPECT_EQ(Encode(rtuWrite).Size, 8u);
 }
 
 TEST(TransportNoLink, ToleratedAndReportedByTheNextCall) {

@@ -10,6 +10,7 @@ FaultDecision FaultPlan::Next() {
     d.Drop = Hits(n, settings.DropEvery);
     if (d.Drop) return d;
     d.Corrupt = Hits(n, settings.CorruptEvery);
+    d.Malform = settings.Malformed != Malformation::None && Hits(n, settings.MalformedEvery);
     if (settings.DelayMs > 0 && Hits(n, settings.DelayEvery)) d.DelayMs = settings.DelayMs;
     return d;
 }

@@ -1,19 +1,32 @@
 #pragma once
 // Deterministic fault injection. Reply faults: replies are counted from 1 over all links
-// together, and every K-th reply of a kind is delayed, dropped or corrupted. Time faults:
-// one stall and one disconnect at fixed times after an origin (the emulator's start, or
-// the first buffering reset).
+// together, and every K-th reply of a kind is delayed, dropped, corrupted or malformed;
+// every reply may trickle out byte by byte. Time faults: one stall and one disconnect at
+// fixed times after an origin (the emulator's start, or the first buffering reset).
 
 #include <cstdint>
 #include <optional>
 
 namespace sensorsim {
 
+// How a malformed reply breaks the header a master must check. Every malformed read reply
+// also carries its data words inverted, so a word taken from one shows.
+enum class Malformation : uint8_t {
+    None,
+    Unit,      // TCP unit id, or RTU slave address, of another device (CRC made to fit)
+    Protocol,  // TCP protocol id 1 instead of 0
+    Length,    // TCP length field set to FaultSettings::BadLength
+};
+
 struct FaultSettings {
-    int DelayMs = 0;          // 0: no delay
-    int DelayEvery = 1;       // with DelayMs: every K-th reply is late
-    int DropEvery = 0;        // 0: none dropped
-    int CorruptEvery = 0;     // 0: none corrupted
+    int DelayMs = 0;       // 0: no delay
+    int DelayEvery = 1;    // with DelayMs: every K-th reply is late
+    int DropEvery = 0;     // 0: none dropped
+    int CorruptEvery = 0;  // 0: none corrupted
+    Malformation Malformed = Malformation::None;
+    int MalformedEvery = 1;   // with Malformed: every K-th reply
+    uint16_t BadLength = 0;   // with Malformation::Length
+    int TrickleMs = 0;        // 0: replies go out whole; else one byte every TrickleMs ms
     int StallAtMs = -1;       // -1: no stall
     int StallMs = 0;          // with StallAtMs: how long nothing is answered
     int DisconnectAtMs = -1;  // -1: no disconnect
@@ -23,13 +36,14 @@ struct FaultSettings {
 struct FaultDecision {
     bool Drop = false;
     bool Corrupt = false;
+    bool Malform = false;
     int DelayMs = 0;
 };
 
 class FaultPlan {
 public:
     explicit FaultPlan(const FaultSettings& settings) : settings(settings) {}
-    // Decision for the next reply. A dropped reply is neither delayed nor corrupted.
+    // Decision for the next reply. A dropped reply is neither delayed nor damaged.
     FaultDecision Next();
     uint64_t Replies() const { return count; }
 

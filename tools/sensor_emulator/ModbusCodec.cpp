@@ -119,6 +119,23 @@ Bytes MakeTcpFrame(uint16_t transaction, uint8_t unit, const Bytes& pdu) {
     return out;
 }
 
+Bytes MakeMalformedFrame(bool tcp, uint16_t transaction, uint8_t unit, Bytes pdu, Malformation how,
+                         uint16_t badLength) {
+    if (!tcp && (how == Malformation::Protocol || how == Malformation::Length))
+        return MakeRtuFrame(unit, pdu);
+    if (pdu.size() > 2 && pdu[0] == FnReadHolding)
+        for (size_t i = 2; i < pdu.size(); ++i) pdu[i] = static_cast<uint8_t>(~pdu[i]);
+    const uint8_t otherUnit = static_cast<uint8_t>(unit + 1);
+    if (!tcp) return MakeRtuFrame(how == Malformation::Unit ? otherUnit : unit, pdu);
+    Bytes out = MakeTcpFrame(transaction, how == Malformation::Unit ? otherUnit : unit, pdu);
+    if (how == Malformation::Protocol) out[3] = 1;
+    if (how == Malformation::Length) {
+        out[4] = static_cast<uint8_t>(badLength >> 8);
+        out[5] = static_cast<uint8_t>(badLength & 0xFF);
+    }
+    return out;
+}
+
 void RtuReceiver::Append(const uint8_t* data, size_t size, double now) {
     // Whatever waited longer than a frame pause belongs to no frame that is still coming.
     if (!buf.empty() && now >= lastByte + gap) buf.clear();

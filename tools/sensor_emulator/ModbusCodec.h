@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "sensor_emulator/FaultPlan.h"
 #include "sensor_emulator/SensorBank.h"
 
 namespace sensorsim {
@@ -31,6 +32,12 @@ Bytes AnswerPdu(SensorBank& bank, LinkState& link, const uint8_t* pdu, size_t si
 Bytes MakeRtuFrame(uint8_t address, const Bytes& pdu);
 // A TCP frame: MBAP header (transaction, protocol 0, length, unit) and PDU.
 Bytes MakeTcpFrame(uint16_t transaction, uint8_t unit, const Bytes& pdu);
+
+// The reply frame for `pdu` broken as `how` says, with the data words of a read reply
+// inverted. The kinds only TCP has (protocol, length) leave an RTU reply intact: a frame
+// that a master cannot tell from a good one would prove nothing.
+Bytes MakeMalformedFrame(bool tcp, uint16_t transaction, uint8_t unit, Bytes pdu, Malformation how,
+                         uint16_t badLength);
 
 // Splits the byte stream of a serial line into request frames. Request lengths follow
 // from the function code; a frame of an unknown function ends with a pause of `gap`

@@ -23,6 +23,28 @@ struct OptionRow {
 constexpr double MinRateHz = 0.001;
 constexpr double MaxRateHz = 1e9;
 
+// "unit", "protocol" or "length=N" (N 0..65535); false for anything else.
+bool ParseMalformation(const std::string& text, FaultSettings& f) {
+    if (text == "unit") {
+        f.Malformed = Malformation::Unit;
+        return true;
+    }
+    if (text == "protocol") {
+        f.Malformed = Malformation::Protocol;
+        return true;
+    }
+    static const std::string lengthPrefix = "length=";
+    if (text.rfind(lengthPrefix, 0) != 0) return false;
+    const char* begin = text.data() + lengthPrefix.size();
+    const char* end = text.data() + text.size();
+    unsigned value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (begin == end || ec != std::errc() || ptr != end || value > 0xFFFF) return false;
+    f.Malformed = Malformation::Length;
+    f.BadLength = static_cast<uint16_t>(value);
+    return true;
+}
+
 const std::vector<OptionRow>& Table() {
     using K = Kind;
     static const std::vector<OptionRow> rows = {
@@ -45,6 +67,12 @@ const std::vector<OptionRow>& Table() {
          [](SimOptions& o, auto&, double v) { o.Faults.DropEvery = int(v); }},
         {"--corrupt-every", K::Integer, 1, INT_MAX,
          [](SimOptions& o, auto&, double v) { o.Faults.CorruptEvery = int(v); }},
+        {"--malformed", K::Text, 0, 0,
+         [](SimOptions& o, auto& s, double) { ParseMalformation(s, o.Faults); }},
+        {"--malformed-every", K::Integer, 1, INT_MAX,
+         [](SimOptions& o, auto&, double v) { o.Faults.MalformedEvery = int(v); }},
+        {"--trickle-ms", K::Integer, 1, 600000,
+         [](SimOptions& o, auto&, double v) { o.Faults.TrickleMs = int(v); }},
         {"--stall-at-ms", K::Integer, 0, INT_MAX,
          [](SimOptions& o, auto&, double v) { o.Faults.StallAtMs = int(v); }},
         {"--stall-ms", K::Integer, 1, 600000,
@@ -108,6 +136,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     SimOptions& o = result.Options;
     bool tcpPortGiven = false;
     bool delayEveryGiven = false;
+    bool malformedEveryGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -140,10 +169,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return Fail(name + " needs a value");
         } else if (name == "--fault-origin" && value != "start" && value != "reset") {
             return Fail("--fault-origin needs 'start' or 'reset', got '" + value + "'");
+        } else if (FaultSettings probe; name == "--malformed" && !ParseMalformation(value, probe)) {
+            return Fail("--malformed needs 'unit', 'protocol' or 'length=N' (N 0..65535), got '" +
+                        value + "'");
         }
         row->Apply(o, value, number);
         tcpPortGiven |= name == "--tcp-port";
         delayEveryGiven |= name == "--delay-every";
+        malformedEveryGiven |= name == "--malformed-every";
     }
     if (o.Help) {
         result.Ok = true;
@@ -155,6 +188,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     if (o.LinkDir.empty() != (o.Com == 0)) return Fail("--link-dir and --com go together");
     if (!o.LinkDir.empty() && !o.Rtu) return Fail("--link-dir needs --rtu");
     if (delayEveryGiven && f.DelayMs == 0) return Fail("--delay-every needs --delay-ms");
+    if (malformedEveryGiven && f.Malformed == Malformation::None)
+        return Fail("--malformed-every needs --malformed");
+    if ((f.Malformed == Malformation::Protocol || f.Malformed == Malformation::Length) && !o.Tcp)
+        return Fail("--malformed protocol and length=N need TCP");
     if ((f.StallAtMs >= 0) != (f.StallMs > 0))
         return Fail("--stall-at-ms and --stall-ms go together");
     if (f.DisconnectAtMs >= 0 && !o.Tcp) return Fail("--disconnect-at-ms needs TCP");
@@ -173,7 +210,9 @@ std::string UsageText() {
            "                           [--cnc-pulses-per-mm P] [--cnc-time-factor K]\n"
            "                           [--cnc-surface plane|step|cap] [--cnc-reverse-x]]\n"
            "                          [--delay-ms M [--delay-every K]] [--drop-every K]\n"
-           "                          [--corrupt-every K] [--stall-at-ms T --stall-ms D]\n"
+           "                          [--corrupt-every K] [--trickle-ms M]\n"
+           "                          [--malformed KIND [--malformed-every K]]\n"
+           "                          [--stall-at-ms T --stall-ms D]\n"
            "                          [--disconnect-at-ms T] [--fault-origin start|reset]\n"
            "                          [--help]\n"
            "\n"
@@ -213,6 +252,13 @@ std::string UsageText() {
            "  --delay-every K      ... every K-th reply only (default 1)\n"
            "  --drop-every K     never send every K-th reply\n"
            "  --corrupt-every K  corrupt every K-th reply (RTU: CRC; TCP: transaction id)\n"
+           "  --malformed KIND   send replies with a header a master must refuse, and with\n"
+           "                     the data words of reads inverted ...\n"
+           "                       unit       TCP unit id / RTU slave address of another device\n"
+           "                       protocol   TCP protocol id 1 (TCP only)\n"
+           "                       length=N   TCP length field N, 0..65535 (TCP only)\n"
+           "  --malformed-every K  ... every K-th reply only (default 1)\n"
+           "  --trickle-ms M     send every reply one byte at a time, M ms apart (1..600000)\n"
            "  --stall-at-ms T    from T ms after the origin ...\n"
            "  --stall-ms D         ... answer nothing for D ms (1..600000): requests on every\n"
            "                     link are read and discarded; the ring keeps filling\n"

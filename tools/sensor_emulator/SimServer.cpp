@@ -133,8 +133,9 @@ void SimServer::Run(int signalFd) {
         for (auto& c : clients) Flush(*c, now);
         std::erase_if(clients, [](const std::unique_ptr<Link>& c) { return c->Closed; });
 
-        // Nothing is sent during a stall, so waiting to send would only spin.
-        const bool sending = !timed.Stalled(now);
+        // Nothing is sent during a stall, so waiting to send would only spin; a trickle
+        // waits for its next byte's time instead.
+        const bool sending = !timed.Stalled(now) && options.Faults.TrickleMs == 0;
         auto events = [sending](const Link& l) {
             return static_cast<short>(POLLIN | (sending && l.OutPos < l.Out.size() ? POLLOUT : 0));
         };
@@ -204,7 +205,7 @@ void SimServer::ReadTcp(Link& link, double now) {
         const FaultDecision fault = faults.Next();
         const uint16_t transaction =
             fault.Corrupt ? frame->Transaction ^ 0x8000 : frame->Transaction;
-        Reply(link, MakeTcpFrame(transaction, frame->Unit, *pdu), fault, now);
+        Reply(link, MakeReply(true, transaction, frame->Unit, std::move(*pdu), fault), fault, now);
     }
     if (link.TcpIn.Broken()) CloseLink(link);
 }
@@ -236,7 +237,8 @@ void SimServer::TakeRtuFrames(double now) {
         std::optional<Bytes> pdu = Answer(*rtu, frame->Pdu, now);
         if (!pdu) continue;
         const FaultDecision fault = faults.Next();
-        Bytes out = MakeRtuFrame(static_cast<uint8_t>(options.Slave), *pdu);
+        Bytes out =
+            MakeReply(false, 0, static_cast<uint8_t>(options.Slave), std::move(*pdu), fault);
         if (fault.Corrupt) {
             out[out.size() - 2] ^= 0xFF;
             out[out.size() - 1] ^= 0xFF;
@@ -254,6 +256,14 @@ std::optional<Bytes> SimServer::Answer(Link& link, const Bytes& pdu, double now)
         if (const auto reset = bank.FirstBufferReset()) timed.SetOrigin(*reset);
     }
     return reply;
+}
+
+Bytes SimServer::MakeReply(bool tcp, uint16_t transaction, uint8_t unit, Bytes pdu,
+                           const FaultDecision& fault) const {
+    const FaultSettings& f = options.Faults;
+    if (fault.Malform)
+        return MakeMalformedFrame(tcp, transaction, unit, std::move(pdu), f.Malformed, f.BadLength);
+    return tcp ? MakeTcpFrame(transaction, unit, pdu) : MakeRtuFrame(unit, pdu);
 }
 
 void SimServer::ApplyDisconnect(double now) {
@@ -276,13 +286,17 @@ void SimServer::Flush(Link& link, double now) {
         link.Out.insert(link.Out.end(), f.begin(), f.end());
         link.Queue.pop_front();
     }
+    const int trickleMs = options.Faults.TrickleMs;
     while (link.OutPos < link.Out.size()) {
-        const ssize_t sent =
-            link.Tcp ? send(link.Fd, link.Out.data() + link.OutPos, link.Out.size() - link.OutPos,
-                            MSG_NOSIGNAL)
-                     : write(link.Fd, link.Out.data() + link.OutPos, link.Out.size() - link.OutPos);
+        // A trickling sender lets out one byte, then waits.
+        if (trickleMs > 0 && now < link.NextByte) break;
+        const size_t size = trickleMs > 0 ? 1 : link.Out.size() - link.OutPos;
+        const ssize_t sent = link.Tcp
+                                 ? send(link.Fd, link.Out.data() + link.OutPos, size, MSG_NOSIGNAL)
+                                 : write(link.Fd, link.Out.data() + link.OutPos, size);
         if (sent > 0) {
             link.OutPos += static_cast<size_t>(sent);
+            link.NextByte = now + trickleMs / 1000.0;
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
@@ -312,7 +326,10 @@ int SimServer::PollTimeoutMs(double now) const {
     // During a stall the replies wait for its end, which NextChange reports.
     const bool sending = !timed.Stalled(now);
     auto consider = [&](const Link& l) {
-        if (sending && !l.Queue.empty()) next = std::min(next, l.Queue.front().Due);
+        if (!sending) return;
+        if (!l.Queue.empty()) next = std::min(next, l.Queue.front().Due);
+        if (options.Faults.TrickleMs > 0 && l.OutPos < l.Out.size())
+            next = std::min(next, l.NextByte);
     };
     if (rtu) {
         consider(*rtu);

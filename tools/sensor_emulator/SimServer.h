@@ -1,8 +1,9 @@
 #pragma once
 // The emulator's I/O: one poll() loop over the listening socket, the TCP clients, the
 // pty of the serial line and a signal descriptor. Requests go to the SensorBank;
-// replies pass the FaultPlan and wait in a per-link queue until they are due. The time
-// faults (a stall, a disconnect) act on all links at their times.
+// replies pass the FaultPlan and wait in a per-link queue until they are due (and with a
+// trickle go out a byte at a time). The time faults (a stall, a disconnect) act on all
+// links at their times.
 
 #include <chrono>
 #include <deque>
@@ -47,6 +48,7 @@ private:
         std::deque<Pending> Queue;  // replies not yet due, in order
         Bytes Out;                  // due bytes not yet written
         size_t OutPos = 0;
+        double NextByte = 0;  // with a trickle: when the next byte may go
     };
 
     double Now() const;
@@ -60,6 +62,9 @@ private:
     std::optional<Bytes> Answer(Link& link, const Bytes& pdu, double now);
     void ApplyDisconnect(double now);
     void TakeRtuFrames(double now);
+    // The reply frame for `pdu`, malformed when the fault says so.
+    Bytes MakeReply(bool tcp, uint16_t transaction, uint8_t unit, Bytes pdu,
+                    const FaultDecision& fault) const;
     void Reply(Link& link, Bytes frame, const FaultDecision& fault, double now);
     void Flush(Link& link, double now);
     int PollTimeoutMs(double now) const;
