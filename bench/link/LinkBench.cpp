@@ -26,12 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/Form1.h"
+#include "core/Paths.h"
 #include "link/ConfigConection.h"
 #include "link/ConnectionSettings.h"
-#include "support/emulator/EmulatorProcess.h"
-#include "app/Form1.h"
 #include "link/ModBus.h"
-#include "core/Paths.h"
+#include "support/emulator/EmulatorProcess.h"
 
 namespace {
 
@@ -176,25 +176,26 @@ int main(int argc, char** argv) {
         std::printf("did not connect\n");
         return 1;
     }
+    TOprosContr& thread = *form.DeviceLink->Opros_Contr;
     std::atomic<int> refreshes{0};
     // Count and time the two calls without changing what they do (hooks change only
     // while the thread is stopped).
-    form.StopPolling();
+    form.DeviceLink->StopPolling();
     double refreshMs = 0, statusMs = 0;
-    const TGuiCall refresh = form.Opros_Contr->RefreshDistanceView;
-    const TGuiCall status = form.Opros_Contr->UpdateStatusLine;
-    form.Opros_Contr->RefreshDistanceView = [&refreshes, &refreshMs, refresh] {
+    const TGuiCall refresh = thread.RefreshDistanceView;
+    const TGuiCall status = thread.UpdateStatusLine;
+    thread.RefreshDistanceView = [&refreshes, &refreshMs, refresh] {
         const auto t0 = Clock::now();
         refresh();
         refreshMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         ++refreshes;
     };
-    form.Opros_Contr->UpdateStatusLine = [&statusMs, status] {
+    thread.UpdateStatusLine = [&statusMs, status] {
         const auto t0 = Clock::now();
         status();
         statusMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     };
-    form.Opros_Contr->Start();
+    thread.Start();
     Pump(1000);  // warm-up: chart fills, connections settle
 
     // Other work on the machine competes with the GUI thread and the X server for the
@@ -204,27 +205,27 @@ int main(int argc, char** argv) {
     std::printf(
         "link bench: %d s per figure, emulator on 127.0.0.1:%u, polling thread nice %d, "
         "%d cores, load average %s\n",
-        seconds, emu.TcpPort(), form.Opros_Contr->GrantedNice(), QThread::idealThreadCount(),
+        seconds, emu.TcpPort(), thread.GrantedNice(), QThread::idealThreadCount(),
         load.constData());
     refreshMs = statusMs = 0;
     const int counted0 = refreshes.load();
     Print("main window maximised, real refresh (grid, read-out, chart, status line)",
-          Measure(*form.Opros_Contr, seconds, emu.Pid(), refreshes));
+          Measure(thread, seconds, emu.Pid(), refreshes));
     const int counted = std::max(1, refreshes.load() - counted0);
     std::printf(
         "  per turn on the GUI thread: RefreshDistanceView %.2f ms, UpdateStatusLine %.2f ms\n",
         refreshMs / counted, statusMs / counted);
 
     // The same link without any GUI work per turn, for scale.
-    form.StopPolling();
-    form.Opros_Contr->RefreshDistanceView = nullptr;
-    form.Opros_Contr->UpdateStatusLine = nullptr;
-    form.Opros_Contr->Start();
+    form.DeviceLink->StopPolling();
+    thread.RefreshDistanceView = nullptr;
+    thread.UpdateStatusLine = nullptr;
+    thread.Start();
     Pump(300);
     Print("no synchronised calls (the link and the thread alone, for scale)",
-          Measure(*form.Opros_Contr, seconds, emu.Pid(), refreshes));
+          Measure(thread, seconds, emu.Pid(), refreshes));
 
-    form.StopPolling();
+    form.DeviceLink->StopPolling();
     form.close();
     TCP_Disconnect();
     emu.Stop();

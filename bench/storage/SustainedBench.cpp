@@ -30,16 +30,17 @@
 #include <cstring>
 #include <vector>
 
-#include "link/ConfigConection.h"
-#include "support/ConnectDialogDriver.h"
-#include "storage/DataStore.h"
-#include "support/emulator/EmulatorProcess.h"
 #include "app/Form1.h"
-#include "core/Messages.h"
-#include "link/ModBus.h"
 #include "app/PageControl.h"
+#include "core/Messages.h"
 #include "core/Paths.h"
+#include "link/ConfigConection.h"
+#include "link/ModBus.h"
 #include "sensor_emulator/SampleSignal.h"
+#include "storage/DataStore.h"
+#include "storage/StorageTab.h"
+#include "support/ConnectDialogDriver.h"
+#include "support/emulator/EmulatorProcess.h"
 
 namespace {
 
@@ -108,17 +109,20 @@ TTrial RunTrial(double rate, double seconds) {
         form.Form5 = &dialog;
         form.resize(1400, 900);
         form.show();
-        form.PageControl1->setCurrentWidget(form.TabSheet_DataStorage);
-        form.CB_OffVisualization->setChecked(!Drawing);
+        TStorageTab& tab = *form.TabSheet_DataStorage;
+        TOprosContr& thread = *form.DeviceLink->Opros_Contr;
+        const TPollState& state = form.DeviceLink->PollState;
+        form.PageControl1->setCurrentWidget(&tab);
+        tab.CB_OffVisualization->setChecked(!Drawing);
         // Times the block reads of the storage turns; set before the thread starts.
         std::vector<double> intakes;
         intakes.reserve(1 << 20);
         const auto origin = Clock::now();
         double longestIntake = 0;
-        const TIntake intake = form.Opros_Contr->StorageIntake;
-        form.Opros_Contr->StorageIntake = [&](std::span<const uint16_t> words, double scale) {
-            if (form.Opros_Contr->FastWakeHeld()) t.FastWake = true;
-            if (form.PollState.PollMode.load() == pmStorage && intakes.size() < intakes.capacity())
+        const TIntake intake = thread.StorageIntake;
+        thread.StorageIntake = [&](std::span<const uint16_t> words, double scale) {
+            if (thread.FastWakeHeld()) t.FastWake = true;
+            if (state.PollMode.load() == pmStorage && intakes.size() < intakes.capacity())
                 intakes.push_back(std::chrono::duration<double>(Clock::now() - origin).count());
             const auto t0 = Clock::now();
             intake(words, scale);
@@ -127,24 +131,24 @@ TTrial RunTrial(double rate, double seconds) {
         };
         if (ConnectTcp(form, dialog, emu.TcpPort())) {
             PumpFor(0.3);
-            const uint64_t turns = form.Opros_Contr->Turns();
+            const uint64_t turns = thread.Turns();
             const auto start = Clock::now();
-            form.BB_DS_Record->click();
-            t.Started = form.PollState.PollMode.load() == pmStorage;
+            tab.BB_DS_Record->click();
+            t.Started = state.PollMode.load() == pmStorage;
             // A store that fills ends the recording by itself; the trial ends with it.
             const auto end = start + std::chrono::duration<double>(seconds);
-            while (Clock::now() < end && form.PollState.PollMode.load() == pmStorage) {
+            while (Clock::now() < end && state.PollMode.load() == pmStorage) {
                 QCoreApplication::processEvents();
                 QThread::msleep(1);
             }
-            form.BB_DS_Stop->click();
+            tab.BB_DS_Stop->click();
             t.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            t.Turns = form.Opros_Contr->Turns() - turns;
-            t.PollerNice = form.Opros_Contr->GrantedNice();
+            t.Turns = thread.Turns() - turns;
+            t.PollerNice = thread.GrantedNice();
             t.LongestIntake = longestIntake;
-            t.Errors = form.PollState.ErrCount.load();
-            t.Count = form.DataStore->StoreCount();
-            t.FirstWrong = FirstWrongValue(*form.DataStore);
+            t.Errors = state.ErrCount.load();
+            t.Count = tab.DataStore->StoreCount();
+            t.FirstWrong = FirstWrongValue(*tab.DataStore);
             form.TB_Connect->click();  // disconnect
             for (std::size_t i = 1; i < intakes.size(); ++i) {
                 const double gap = intakes[i] - intakes[i - 1];

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/FrameImages.h"
+#include "widgets/Named.h"
 
 namespace {
 const QUrl ProjectAddress(QStringLiteral("https://sondrel.example.org/"));
@@ -58,33 +59,28 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("О программе..."));
     setModal(true);
 
-    auto named = [this](QLabel* label, const char* name) {
-        label->setObjectName(QLatin1String(name));
-        label->setParent(this);
-        return label;
-    };
-    ProgramIcon = named(new QLabel, "ProgramIcon");
+    ProgramIcon = Named(new QLabel(this), "ProgramIcon");
     ProgramIcon->setPixmap(DrawAboutPicture(96));
     ProgramIcon->setFixedSize(100, 100);
     ProgramIcon->setAlignment(Qt::AlignCenter);
     ProgramIcon->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    ProductName = named(new QLabel(QStringLiteral("Программа: DId") + QStringLiteral(" (x64)")),
-                        "ProductName");
-    Version = named(new QLabel(QStringLiteral("Версия: 3.0.8b")), "Version");
-    Copyright =
-        named(new QLabel(QStringLiteral("© Sondrel contributors, GPL-3.0-or-later")), "Copyright");
+    ProductName =
+        Named(new QLabel(QStringLiteral("Программа: DId") + QStringLiteral(" (x64)"), this),
+              "ProductName");
+    Version = Named(new QLabel(QStringLiteral("Версия: 3.0.8b"), this), "Version");
+    Copyright = Named(new QLabel(QStringLiteral("© Sondrel contributors, GPL-3.0-or-later"), this),
+                      "Copyright");
     Comments =
-        named(new QLabel(QStringLiteral("Комментарий: Программа предназначена для работы "
-                                        "с триангуляционными лазерными датчиками серии: DId")),
+        Named(new QLabel(QStringLiteral("Комментарий: Программа предназначена для работы "
+                                        "с триангуляционными лазерными датчиками серии: DId"),
+                         this),
               "Comments");
     Comments->setWordWrap(true);
     Comments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    L_WebLink = new TLinkLabel(ProjectAddress, this);
-    L_WebLink->setObjectName(QStringLiteral("L_WebLink"));
+    L_WebLink = Named(new TLinkLabel(ProjectAddress, this), "L_WebLink");
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
     OKButton->setDefault(true);
     OKButton->setFixedWidth(80);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
@@ -101,8 +97,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     top->addWidget(ProgramIcon, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
 
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* panel = Named(new QFrame(this), "Panel1");
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->addLayout(top);

@@ -11,14 +11,17 @@
 
 #include "app/AboutBox.h"
 #include "app/CaptionPanel.h"
-#include "scene/CaseObjects3D.h"
-#include "core/Messages.h"
 #include "app/PageControl.h"
-#include "core/Paths.h"
 #include "app/RepaintThrottle.h"
 #include "app/StatusPanels.h"
+#include "core/Messages.h"
+#include "core/Paths.h"
+#include "monitor/DistanceTab.h"
+#include "scene/CaseObjects3D.h"
+#include "storage/StorageTab.h"
 
-TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent)
+    : QMainWindow(parent), DeviceLink(std::make_unique<TDeviceLink>(allocateRegImage)) {
     setObjectName(QStringLiteral("Form1"));
     BuildLeftColumn();
     BuildPages();
@@ -34,7 +37,7 @@ TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QM
     layout->addWidget(PageControl1, 1);
     setCentralWidget(central);
 
-    FormCreate(allocateRegImage);
+    FormCreate();
     ConnectHandlers();
     // At most 25 frames a second, however fast the monitor turns come.
     new TRepaintThrottle(this, 40);
@@ -42,56 +45,45 @@ TForm1::TForm1(const TRegImageAllocator& allocateRegImage, QWidget* parent) : QM
 
 TForm1::~TForm1() = default;
 
-void TForm1::FormCreate(const TRegImageAllocator& allocateRegImage) {
-    // 1-2. The chart components and their series are set up here, when they exist.
-
-    // 3. Grid headers and captions.
+void TForm1::FormCreate() {
     SG1->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Регистр"),
                                     QStringLiteral("Параметр"), QStringLiteral("Значение")});
     TB_Connect->setText(MsgStr[0]);
     TB_Connect->setToolTip(MsgStr[0]);
 
-    // 4. The service tab is never shown; work starts on the distance tab.
+    // The service tab is never shown; work starts on the distance tab.
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet_Service), false);
     PageControl1->setCurrentIndex(0);
 
-    // 5-6. PointFormat is a fixed "." format and ExeDir is derived from the executable
-    // on demand (Paths.h), so only the caption is left to set.
+    // PointFormat is a fixed "." format and ExeDir is derived from the executable on
+    // demand (Paths.h), so only the caption is left to set.
     setWindowTitle(QStringLiteral("DId"));
 
-    // 7. Register image; without it the program still starts and can be closed.
-    if (!PollState.AllocateRegImage(allocateRegImage)) ShowPlainMessage(MsgText[0]);
-
-    // 8. The polling thread is created here in its stopped state, then the status line
-    // is drawn once.
-    CreateOprosContr();
+    // The polling thread, created stopped with the link, gets the refresh operations;
+    // the status line is drawn once.
+    ConnectLinkHandlers();
     UpdateStatusLine();
 
-    // 9. Grid widths, then the menus and the menu chooser. The grid itself is filled for
+    // Grid widths, then the menus and the menu chooser. The grid itself is filled for
     // the first menu right after the chooser.
     const int widths[] = {26, 48, 200, 100};
     for (int c = 0; c < 4; ++c) SG1->setColumnWidth(c, widths[c]);
     FillMenuSel();
     FillParamGrid(CB_MenuSel->currentIndex());
-    ConnectParamsMonitorHandlers();
 
-    // 10. The read-out labels of the distance tab are cleared.
-    P_Distance->clear();
-    // 11. The 3D view creates its rendering context and sets its logo to -25 degrees.
+    // The 3D view creates its rendering context and sets its logo to -25 degrees.
     CaseObjects3D1 = new TCaseObjects3D(P_3DModel);
     P_3DModel->layout()->addWidget(CaseObjects3D1);
     SetupMainScene(*CaseObjects3D1);
-    // 12. The plug-in folder is scanned here.
+    // TODO: scan the plug-in folder and load the plug-ins once the plug-in host exists.
 
-    // 13. Style chooser.
     CB_Styles->setVisible(true);
     FillStyleList();
 
-    // 14. Scan settings, scan step, write queue, sample-rate text and line time are set
-    // up here; the style warning is owed once per run.
-    PollState.Writes.Take();  // the write queue starts empty
-    SetupDataStorage();       // with the sample-rate text
-    StyleWarningShown = false;
+    // TODO: load the scan settings and set up the scan step and line time once the scan
+    // tab exists.
+    DeviceLink->PollState.Writes.Take();  // the write queue starts empty
+    StyleWarningShown = false;            // the style warning is owed once per run
 }
 
 void TForm1::ConnectHandlers() {
@@ -104,8 +96,14 @@ void TForm1::ConnectHandlers() {
             [this] { P_VibrationIncreaseClick(); });
     connect(Timer3DLogo, &QTimer::timeout, this, [this] { Timer3DLogoTimer(); });
     connect(TB_About, &QToolButton::clicked, this, [this] { TB_AboutClick(); });
+    connect(TB_Connect, &QToolButton::clicked, this, [this] { TB_ConnectClick(); });
     // Only a pick by the user changes the look; filling the list does not.
     connect(CB_Styles, &QComboBox::activated, this, [this] { CB_StylesChange(); });
+    // Only a pick by the user refills the grid; filling the chooser does not.
+    connect(CB_MenuSel, &QComboBox::activated, this, [this] { CB_MenuSelChange(); });
+    connect(SG1, &QTableWidget::cellDoubleClicked, this, [this] { SG1DblClick(); });
+    SB1->OnDrawPanel = [this](TStatusPanels& bar, TStatusPanel& panel, QPainter& painter,
+                              const QRect& rect) { SB1DrawPanel(bar, panel, painter, rect); };
 }
 
 void TForm1::SetLeftColumnWidth(int width) {
@@ -166,8 +164,6 @@ void TForm1::FillStyleList() {
     CB_Styles->setCurrentIndex(0);  // "Windows"
 }
 
-bool TForm1::QueueWrite(uint16_t reg, uint16_t val) { return ::QueueWrite(PollState, reg, val); }
-
 void TForm1::CB_StylesChange() {
     const int index = CB_Styles->currentIndex();
     if (index < 0 || index >= Styles.size()) return;
@@ -178,24 +174,25 @@ void TForm1::CB_StylesChange() {
     // "Windows" has an empty sheet: back to the built-in look.
     qApp->setStyleSheet(Styles[index].Sheet);
     // The new look re-creates the 3D view's window: its GL resources are built again
-    // on the next paint. The plug-ins are told to terminate here as well.
+    // on the next paint.
     MainSceneStyleChanged(*CaseObjects3D1);
+    // TODO: tell the plug-ins to terminate once the plug-in host exists.
 }
 
 bool TForm1::FormCloseQuery() {
-    PollState.PollMode = pmMonitor;
+    DeviceLink->PollState.PollMode = pmMonitor;
     Timer3DLogo->stop();
-    Tim_DS_Play->stop();
-    Timer_DataStorage->stop();
+    TabSheet_DataStorage->StopTimers();
     // The polling thread is stopped here, twice, pumping events while it waits so a
     // call it has made into this thread can finish.
-    StopPolling();
-    StopPolling();
+    DeviceLink->StopPolling();
+    DeviceLink->StopPolling();
     return true;
 }
 
 void TForm1::FormClose() {
-    // The plug-ins are told to terminate, then unloaded; the scan settings are saved.
+    // TODO: tell the plug-ins to terminate and unload them, and save the scan settings,
+    // once the plug-in host and the scan tab exist.
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -224,6 +221,7 @@ void TForm1::ApplicationEvents1Minimize() { SendWindowStateToPlugins(1); }
 void TForm1::ApplicationEvents1Restore() { SendWindowStateToPlugins(0); }
 
 void TForm1::SendWindowStateToPlugins(int32_t state) {
-    // Every loaded plug-in gets the state as data of type 3, passed by address.
+    // TODO: the plug-in host fills this hook: every loaded plug-in gets the state as
+    // data of type 3, passed by address.
     (void)state;
 }

@@ -1,34 +1,23 @@
 #pragma once
-// The main window: tool bar, parameter menus and grid on the left, the work tabs on the
-// right, the status bar below. It owns the program's state for the life of the process.
+// The main window: the frame around the work. Tool bar, parameter menus and grid on the
+// left, the work tabs on the right, the status bar below; the style chooser and the rule
+// that hides the left column for an enlarged work area. The distance and storage tabs are
+// components of their subsystems; the device link is owned here and shared with them.
 
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <functional>
-#include <span>
+#include <memory>
 
-#include "storage/DataStore.h"
-#include "monitor/DistanceView.h"
-#include "core/Global.h"
-#include "link/OprosContr.h"
-#include "link/PollState.h"
-#include "core/RegView.h"
 #include "app/StyleList.h"
+#include "core/Global.h"
+#include "link/DeviceLink.h"
 
-class QBoxLayout;
 class QCheckBox;
 class QComboBox;
-class QCustomPlot;
-class QFileDialog;
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPainter;
-class QProgressBar;
-class QPushButton;
-class QSlider;
-class QSpinBox;
 class QTableWidget;
 class QTimer;
 class QToolBar;
@@ -36,13 +25,13 @@ class QToolButton;
 class TAboutBox;
 class TCaseObjects3D;
 class TCaptionPanel;
-class TDistanceGraph;
+class TDistanceTab;
 class TForm4;
 class TForm5;
 class TPageControl;
 class TStatusPanel;
 class TStatusPanels;
-class TStorageChartPanel;
+class TStorageTab;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -71,10 +60,10 @@ public:
 
     // Work tabs, in the order of PageControl1.
     TPageControl* PageControl1;
-    QWidget* TabSheet_Dis;
+    TDistanceTab* TabSheet_Dis;
     QWidget* TabSheet_Service;
     QWidget* TabSheet_3D;
-    QWidget* TabSheet_DataStorage;
+    TStorageTab* TabSheet_DataStorage;
     TCaptionPanel* P_Increase;
     QCheckBox* CB_ChangeSize;
     QWidget* P_3DModel;  // the 3D view is placed in here
@@ -85,14 +74,12 @@ public:
 
     QTimer* Timer3DLogo;
     QTimer* Timer2;
-    QTimer* Timer_DataStorage;
-    QTimer* Tim_DS_Play;
 
-    // Created after this window (start-up step 5); the window must not rely on it
-    // before then.
+    // The dialogs are created after this window, which must not rely on them before.
     TAboutBox* AboutBox = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm5* Form5 = nullptr;  // connecting needs it
 
-    TPollState PollState;
     TMasMenuPar MasMenuPar;
     // What CB_Styles lists, index for index.
     QList<TStyleEntry> Styles;
@@ -100,6 +87,9 @@ public:
 
     // The 3D view of the scanning tab, inside P_3DModel.
     TCaseObjects3D* CaseObjects3D1 = nullptr;
+
+    // The data store's record count for Label63; none means an empty store.
+    std::function<int32_t()> StoreCountSource;
 
     // Current width of the left column (0 while the work area is enlarged).
     int LeftColumnWidth() const { return leftColumnWidth; }
@@ -112,6 +102,7 @@ public:
     void P_VibrationIncreaseClick();
     void Timer3DLogoTimer();
     void TB_AboutClick();
+    void TB_ConnectClick();
     void CB_StylesChange();
     bool FormCloseQuery();
     void FormClose();
@@ -122,10 +113,22 @@ public:
     // "Windows".
     void FillStyleList();
 
-    // Queues a register write for the polling thread (it goes out after the next
-    // successful monitor read). With all 16 slots taken it tells the user "Нет доступа"
-    // and returns false.
-    bool QueueWrite(uint16_t reg, uint16_t val);
+    // Parameter menus and grid.
+    void FillMenuSel();
+    void CB_MenuSelChange();
+    void FillParamGrid(int menuIndex);
+    void ShowParamValues(int menuIndex);
+    void SG1DblClick();
+
+    // The two refresh operations of the monitor turns; the polling thread has them run
+    // on this thread, and the storage timer runs them while recording.
+    void RefreshDistanceView();
+    void UpdateStatusLine();
+    void SB1DrawPanel(TStatusPanels& bar, TStatusPanel& panel, QPainter& painter,
+                      const QRect& rect);
+
+    // Whether the connect button offers "Отключить".
+    bool LinkConnected() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,7 +140,8 @@ private:
     void BuildStatusBar();
     void BuildTimers();
     void ConnectHandlers();
-    void FormCreate(const TRegImageAllocator& allocateRegImage);
+    void ConnectLinkHandlers();
+    void FormCreate();
 
     void SetLeftColumnWidth(int width);
     // The left column width the current tab and the enlarge boxes call for.
@@ -147,120 +151,17 @@ private:
     // Sends the window state to the plug-ins: 1 minimised, 0 restored.
     void SendWindowStateToPlugins(int32_t state);
 
-    int leftColumnWidth = LeftColumnFullWidth;
-    bool minimised = false;
-
-    // Parameters and monitor
-public:
-    // Created after this window (start-up step 5), like the About box.
-    TForm4* Form4 = nullptr;
-    QLabel* P_Distance;    // the distance read-out above the chart; its text is the caption
-    QCheckBox* CB_Legend;  // "Значения": value marks on Series1
-    QCustomPlot* Ch1;
-    TDistanceGraph* Series1;
-    TDistanceHistory DistanceHistory;  // the points Series1 holds, oldest first
-    QGroupBox* GB_DS_Params;           // " Параметры:" on the data-storage tab
-    QLabel* Label62;                   // measurement rate
-    QLabel* Label63;                   // number of stored records
-    // The data store's record count for Label63; none means an empty store.
-    std::function<int32_t()> StoreCountSource;
-
-    void FillMenuSel();
-    void CB_MenuSelChange();
-    void FillParamGrid(int menuIndex);
-    void ShowParamValues(int menuIndex);
-    void SG1DblClick();
-    // The two refresh operations; the polling thread runs them on this thread.
-    void RefreshDistanceView();
-    void UpdateStatusLine();
-    void SB1DrawPanel(TStatusPanels& bar, TStatusPanel& panel, QPainter& painter,
-                      const QRect& rect);
-    void CB_LegendClick();
-
-private:
-    void BuildDistanceTab();
-    void BuildStorageParams(QBoxLayout* storageLayout);
-    void ConnectParamsMonitorHandlers();
-    // Parameters and monitor (end)
-
-    // Data storage
-public:
-    QPushButton* BB_SaveDataStorage;
-    QPushButton* BB_OpenDataStorage;
-    QGroupBox* GB_DS_RecordPlay;  // "Запись / Воспроизведение:"
-    QPushButton* BB_DS_Record;
-    QPushButton* BB_DS_Stop;
-    QPushButton* BB_DS_Play;
-    QPushButton* BB_DS_Pause;
-    QSlider* TB_Speed;
-    QGroupBox* GB_DS_Settings;  // "Настройки записи:"
-    QComboBox* CB_SourseEvent;
-    QLabel* L_Fd;
-    QLineEdit* E_Fd;
-    QSpinBox* SE_DivX2;
-    QCheckBox* CB_OffVisualization;
-    QLabel* L_Fdiscr;
-    QProgressBar* PB2;
-    QFileDialog* SD_DataStorage;
-    QFileDialog* OD_DataStorage;
-    // The two charts with their scaling controls and read-out.
-    TStorageChartPanel* P_DS_Charts;
-    // The data store D with StoreCount. Declared before the polling thread, which
-    // writes into it and so must stop first.
-    std::unique_ptr<TDataStore> DataStore = std::make_unique<TDataStore>();
-
-    void BB_DS_RecordClick();
-    void BB_DS_StopClick();
-    void BB_DS_PlayClick();
-    void BB_DS_PauseClick();
-    void Timer_DataStorageTimer();
-    void Tim_DS_PlayTimer();
-    void SE_DivX2Change();
-    void CB_SourseEventChange();
-    void UpdateSampleRateText();
-    void ClearDataStore();
-    void BB_SaveDataStorageClick();
-    void BB_OpenDataStorageClick();
-    // A store of another capacity, for tests of the capacity rule; only while the
-    // polling thread is stopped.
-    void ReplaceDataStore(int32_t capacity);
-
-private:
-    void BuildDataStorageTab(QBoxLayout* tabLayout, QBoxLayout* viewLayout);
-    void SetupDataStorage();
-    // Polling thread, after every successful block read of a storage turn.
-    void StorageIntake(std::span<const uint16_t> words, double distScale);
-    // Queues 16 := 2 and waits until the polling thread has taken it; false after about
-    // a second without that.
-    // Queues the buffering reset, switches to storage turns and waits until the reset
-    // is taken; false (and monitor turns again) when it is not.
-    bool StartStorageTurns();
-    bool recordStarting = false;  // Record is waiting for the sensor's configuration
-    // Data storage (end)
-
-    // Device link
-public:
-    // Created after this window (start-up step 5); connecting needs it.
-    TForm5* Form5 = nullptr;
-    // Declared last so that it stops before any other member goes away.
-    std::unique_ptr<TOprosContr> Opros_Contr;
-
-    void TB_ConnectClick();
-    // Whether the connect button offers "Отключить".
-    bool LinkConnected() const;
-    // The register image as the GUI reads it: one word at a time.
-    TRegView RegImageView() const;
-    // Stops the polling thread, pumping events while it waits; true when it stopped.
-    bool StopPolling();
-    // Queues a write and waits until the polling thread has taken it (about a second at
-    // most); false when it did not, or the queue was full.
-    bool WriteAndWait(uint16_t reg, uint16_t val);
-
-private:
-    void CreateOprosContr();
     void ConnectLink();
     void DisconnectLink();
     void ShowConnectButton(bool connected);
+
+    int leftColumnWidth = LeftColumnFullWidth;
+    bool minimised = false;
     bool linkChanging = false;  // a connect or disconnect is pumping events
-    // Device link (end)
+
+public:
+    // The poll state, the polling thread and the write queue; the tabs record through
+    // it. Declared last so that its polling thread stops before any other member goes
+    // away; the tabs it feeds are child widgets and go later still.
+    const std::unique_ptr<TDeviceLink> DeviceLink;
 };

@@ -1,19 +1,12 @@
-// Building the main window's controls. The handlers live in Form1.cpp.
+// Building the frame: the left column, the tab pages with their enlarge strips, the
+// status bar and the 3D tab's timers. The distance and storage tabs build themselves.
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSlider>
-#include <QSpinBox>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,17 +16,11 @@
 #include "app/FrameImages.h"
 #include "app/PageControl.h"
 #include "app/StatusPanels.h"
-#include "storage/StorageChartPanel.h"
-#include "storage/StorageChartWidgets.h"
-#include "storage/StorageFiles.h"
+#include "monitor/DistanceTab.h"
+#include "storage/StorageTab.h"
+#include "widgets/Named.h"
 
 namespace {
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 constexpr QSize ToolButtonSize(120, 38);
 constexpr int EnlargeStripHeight = 25;
@@ -125,10 +112,7 @@ void TForm1::BuildPages() {
     PageControl1->tabBar()->setObjectName(QStringLiteral("PageControl1_TabBar"));
     PageControl1->setIconSize(QSize(16, 16));
 
-    TabSheet_Dis = Named(new QWidget, "TabSheet_Dis");
-    // The distance read-out and the live chart.
-    BuildDistanceTab();
-
+    TabSheet_Dis = new TDistanceTab;
     TabSheet_Service = Named(new QWidget, "TabSheet_Service");
 
     TabSheet_3D = Named(new QWidget, "TabSheet_3D");
@@ -146,17 +130,14 @@ void TForm1::BuildPages() {
     viewArea->addWidget(P_3DModel, 1);
     tab3D->addLayout(viewArea, 1);
 
-    TabSheet_DataStorage = Named(new QWidget, "TabSheet_DataStorage");
-    auto* storage = new QHBoxLayout(TabSheet_DataStorage);
-    storage->setContentsMargins(2, 2, 2, 2);
-    // The recording controls on the left, the enlarge strip above the charts.
-    auto* storageView = new QVBoxLayout;
-    storageView->setSpacing(2);
+    TabSheet_DataStorage = new TStorageTab(*DeviceLink);
     P_VibrationIncrease = MakeEnlargeStrip(TabSheet_DataStorage, "P_VibrationIncrease",
                                            "CB_VibrationChangeSize", CB_VibrationChangeSize);
-    storageView->addWidget(P_VibrationIncrease);
-    BuildDataStorageTab(storage, storageView);
-    storage->addLayout(storageView, 1);
+    TabSheet_DataStorage->SetViewHeader(P_VibrationIncrease);
+    // A storage-timer tick shows the status line and the distance as a monitor turn does.
+    TabSheet_DataStorage->UpdateStatusLine = [this] { UpdateStatusLine(); };
+    TabSheet_DataStorage->RefreshDistanceView = [this] { RefreshDistanceView(); };
+    StoreCountSource = [this] { return TabSheet_DataStorage->DataStore->StoreCount(); };
 
     const struct {
         QWidget* sheet;
@@ -186,125 +167,6 @@ void TForm1::BuildStatusBar() {
 }
 
 void TForm1::BuildTimers() {
-    auto make = [this](const char* name, int intervalMs) {
-        auto* timer = Named(new QTimer(this), name);
-        timer->setInterval(intervalMs);
-        return timer;
-    };
-    Timer3DLogo = make("Timer3DLogo", 200);
-    Timer2 = make("Timer2", 50);
-    Timer_DataStorage = make("Timer_DataStorage", 50);
-    Tim_DS_Play = make("Tim_DS_Play", 1);
-    Tim_DS_Play->setTimerType(Qt::PreciseTimer);
-}
-
-void TForm1::BuildDataStorageTab(QBoxLayout* tabLayout, QBoxLayout* viewLayout) {
-    constexpr int columnWidth = 290;
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
-
-    auto fileButton = [this](const char* name, const char* caption, TStorageButtonImage image) {
-        auto* b = Named(new QPushButton(QString::fromUtf8(caption), TabSheet_DataStorage), name);
-        b->setIcon(StorageButtonIcon(image));
-        return b;
-    };
-    BB_SaveDataStorage = fileButton("BB_SaveDataStorage", "Сохранить как...", sbSave);
-    BB_OpenDataStorage = fileButton("BB_OpenDataStorage", "Открыть....", sbOpen);
-    auto* files = new QHBoxLayout;
-    files->addWidget(BB_SaveDataStorage);
-    files->addWidget(BB_OpenDataStorage);
-    column->addLayout(files);
-
-    GB_DS_RecordPlay =
-        Named(new QGroupBox(QStringLiteral("Запись / Воспроизведение:"), TabSheet_DataStorage),
-              "GB_DS_RecordPlay");
-    auto playButton = [this](const char* name, const char* hint, TStorageButtonImage image) {
-        auto* b = Named(new QPushButton(GB_DS_RecordPlay), name);
-        b->setIcon(StorageButtonIcon(image));
-        b->setIconSize(QSize(24, 24));
-        b->setToolTip(QString::fromUtf8(hint));
-        return b;
-    };
-    BB_DS_Record = playButton("BB_DS_Record", "Запись", sbRecord);
-    BB_DS_Stop = playButton("BB_DS_Stop", "Стоп", sbStop);
-    BB_DS_Play = playButton("BB_DS_Play", "Воспроизвести", sbPlay);
-    BB_DS_Pause = playButton("BB_DS_Pause", "Пауза", sbPause);
-    TB_Speed = Named(new QSlider(Qt::Horizontal, GB_DS_RecordPlay), "TB_Speed");
-    TB_Speed->setRange(1, 100);
-    TB_Speed->setValue(10);
-    auto* record = new QVBoxLayout(GB_DS_RecordPlay);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BB_DS_Record, BB_DS_Stop, BB_DS_Play, BB_DS_Pause})
-        buttons->addWidget(b);
-    record->addLayout(buttons);
-    record->addWidget(new QLabel(QStringLiteral("Скорость воспроизведения:"), GB_DS_RecordPlay));
-    record->addWidget(TB_Speed);
-    column->addWidget(GB_DS_RecordPlay);
-
-    GB_DS_Settings = Named(new QGroupBox(QStringLiteral("Настройки записи:"), TabSheet_DataStorage),
-                           "GB_DS_Settings");
-    CB_SourseEvent = Named(new QComboBox(GB_DS_Settings), "CB_SourseEvent");
-    CB_SourseEvent->addItems(
-        {QStringLiteral("Внутренний генератор датчика"), QStringLiteral("Внешний сигнал SYNC")});
-    CB_SourseEvent->setCurrentIndex(0);
-    L_Fd = Named(new QLabel(QStringLiteral("Частота генератора (Гц):"), GB_DS_Settings), "L_Fd");
-    E_Fd = Named(new QLineEdit(QStringLiteral("25000"), GB_DS_Settings), "E_Fd");
-    SE_DivX2 = Named(new QSpinBox(GB_DS_Settings), "SE_DivX2");
-    SE_DivX2->setRange(0, 65535);
-    SE_DivX2->setValue(0);
-    CB_OffVisualization =
-        Named(new QCheckBox(QStringLiteral("Отключить визуализацию при записи"), GB_DS_Settings),
-              "CB_OffVisualization");
-    auto* settings = new QVBoxLayout(GB_DS_Settings);
-    settings->addWidget(
-        new QLabel(QStringLiteral("Источник частоты дискретизации:"), GB_DS_Settings));
-    settings->addWidget(CB_SourseEvent);
-    settings->addWidget(L_Fd);
-    settings->addWidget(E_Fd);
-    settings->addWidget(new QLabel(QStringLiteral("Делитель частоты дискретиз.:"), GB_DS_Settings));
-    settings->addWidget(SE_DivX2);
-    settings->addWidget(CB_OffVisualization);
-    column->addWidget(GB_DS_Settings);
-
-    // " Параметры:" with the rate and count labels; the sampling frequency goes first.
-    BuildStorageParams(column);
-    L_Fdiscr =
-        Named(new QLabel(QStringLiteral("Частота дискретизации:"), GB_DS_Params), "L_Fdiscr");
-    if (auto* params = qobject_cast<QBoxLayout*>(GB_DS_Params->layout()))
-        params->insertWidget(0, L_Fdiscr);
-    PB2 = Named(new QProgressBar(TabSheet_DataStorage), "PB2");
-    // A range of 0..0 would show a busy animation (and repaint all the time) while idle.
-    PB2->setRange(0, 1);
-    PB2->setValue(0);
-    PB2->setTextVisible(false);
-    column->addWidget(PB2);
-    column->addStretch(1);
-
-    auto* columnWidget = Named(new QWidget(TabSheet_DataStorage), "P_DS_Controls");
-    columnWidget->setFixedWidth(columnWidth);
-    columnWidget->setLayout(column);
-    column->setContentsMargins(0, 0, 0, 0);
-    tabLayout->addWidget(columnWidget);
-
-    P_DS_Charts = new TStorageChartPanel(TabSheet_DataStorage);
-    viewLayout->addWidget(P_DS_Charts, 1);
-
-    // The dialogs are the program's own, not the desktop's: their options and filters
-    // behave the same everywhere.
-    auto dialog = [this](const char* name, const QString& filter) {
-        auto* d = Named(new QFileDialog(this), name);
-        d->setOption(QFileDialog::DontUseNativeDialog);
-        d->setNameFilters(NameFiltersFromPairs(filter));
-        return d;
-    };
-    SD_DataStorage = dialog("SD_DataStorage", SaveDataStorageFilter);
-    SD_DataStorage->setAcceptMode(QFileDialog::AcceptSave);
-    SD_DataStorage->setFileMode(QFileDialog::AnyFile);
-    SD_DataStorage->setDefaultSuffix(SaveDataStorageDefaultExt);
-    // The name is changed to the chosen format's extension after the dialog closes, so
-    // an overwrite question about the typed name would ask about the wrong file.
-    SD_DataStorage->setOption(QFileDialog::DontConfirmOverwrite);
-    OD_DataStorage = dialog("OD_DataStorage", OpenDataStorageFilter);
-    OD_DataStorage->setAcceptMode(QFileDialog::AcceptOpen);
-    OD_DataStorage->setFileMode(QFileDialog::ExistingFile);
+    Timer3DLogo = NamedTimer(this, "Timer3DLogo", 200);
+    Timer2 = NamedTimer(this, "Timer2", 50);
 }

@@ -6,8 +6,8 @@
 #include <QScrollBar>
 #include <QTableWidget>
 
-#include "params/ChangePar.h"
 #include "app/Form1.h"
+#include "params/ChangePar.h"
 #include "params/ParamGrid.h"
 
 namespace {
@@ -63,7 +63,7 @@ void TForm1::FillParamGrid(int menuIndex) {
 void TForm1::ShowParamValues(int menuIndex) {
     // The header row is not one of the table's rows, so it is added to the count.
     const std::optional<QStringList> texts =
-        ParamValueTexts(MasMenuPar, menuIndex, SG1->rowCount() + 1, RegImageView());
+        ParamValueTexts(MasMenuPar, menuIndex, SG1->rowCount() + 1, DeviceLink->RegImageView());
     if (!texts) return;
     for (int r = 0; r < texts->size(); ++r) {
         QTableWidgetItem* item = SG1->item(r, 3);
@@ -81,11 +81,12 @@ void TForm1::SG1DblClick() {
     const int row = SG1->currentRow();
     const QTableWidgetItem* registerCell = row >= 0 ? SG1->item(row, 1) : nullptr;
     if (!registerCell) return;
-    const std::optional<uint16_t> word = CurrentWordForCell(registerCell->text(), RegImageView());
+    const std::optional<uint16_t> word =
+        CurrentWordForCell(registerCell->text(), DeviceLink->RegImageView());
     if (!word) return;
     if (!Form4->EditParam(MasMenuPar, CB_MenuSel, SG1, *word)) return;
     // The unlock command goes first; when the queue refuses a write, the ones after it
     // are not queued, so a protected value never goes out without its unlock.
     for (const TQueuedWrite& write : Form4->Writes())
-        if (!QueueWrite(write.Adr, write.Value)) break;
+        if (!DeviceLink->QueueWrite(write.Adr, write.Value)) break;
 }

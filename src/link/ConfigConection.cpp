@@ -15,10 +15,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "link/ComPorts.h"
 #include "core/Global.h"
 #include "core/Messages.h"
 #include "core/Paths.h"
+#include "link/ComPorts.h"
+#include "widgets/Named.h"
 
 namespace {
 
@@ -27,16 +28,14 @@ const QString SelectComItem = QStringLiteral("Select COM");
 QLabel* MakeLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
 QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
+    auto* b = Named(new QPushButton(text, parent), name);
     // Enter must not press an "Ok" that the user did not choose.
     b->setAutoDefault(false);
     return b;
 }
 
 QSpinBox* MakeSpin(const char* name, int min, int max, int value, QWidget* parent) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(name));
+    auto* s = Named(new QSpinBox(parent), name);
     s->setRange(min, max);
     s->setValue(value);
     return s;
@@ -50,11 +49,9 @@ struct TConnectPage {
 };
 
 TConnectPage MakeConnectPage(const char* pageName, const char* groupName, const QString& caption) {
-    auto* page = new QWidget;
-    page->setObjectName(QLatin1String(pageName));
+    auto* page = Named(new QWidget, pageName);
     auto* layout = new QVBoxLayout(page);
-    auto* group = new QGroupBox(caption, page);
-    group->setObjectName(QLatin1String(groupName));
+    auto* group = Named(new QGroupBox(caption, page), groupName);
     layout->addWidget(group);
     return {page, layout, group};
 }
@@ -137,8 +134,7 @@ void TForm5::BuildControls() {
     strip->addStretch(1);
     layout->addLayout(strip);
 
-    PC_Connect = new QTabWidget(this);
-    PC_Connect->setObjectName(QStringLiteral("PC_Connect"));
+    PC_Connect = Named(new QTabWidget(this), "PC_Connect");
     layout->addWidget(PC_Connect);
 
     const TConnectPage uartPage =
@@ -146,19 +142,15 @@ void TForm5::BuildControls() {
     TS_Uart = uartPage.Page;
     GB_Uart = uartPage.Group;
     auto* uart = new QGridLayout(GB_Uart);
-    SelComPort = new TPortComboBox(GB_Uart);
-    SelComPort->setObjectName(QStringLiteral("SelComPort"));
+    SelComPort = Named(new TPortComboBox(GB_Uart), "SelComPort");
     SelComPort->addItem(SelectComItem);
     SelComPort->setCurrentIndex(0);
-    SelSpeed = new QComboBox(GB_Uart);
-    SelSpeed->setObjectName(QStringLiteral("SelSpeed"));
+    SelSpeed = Named(new QComboBox(GB_Uart), "SelSpeed");
     SelSpeed->addItems(SpeedList);
     SelSpeed->setMaxVisibleItems(14);
-    SelParitet = new QComboBox(GB_Uart);
-    SelParitet->setObjectName(QStringLiteral("SelParitet"));
+    SelParitet = Named(new QComboBox(GB_Uart), "SelParitet");
     SelParitet->addItems(ParityList);
-    SelStopBits = new QComboBox(GB_Uart);
-    SelStopBits->setObjectName(QStringLiteral("SelStopBits"));
+    SelStopBits = Named(new QComboBox(GB_Uart), "SelStopBits");
     SelStopBits->addItems(StopBitsList);
     SE_TimeA = MakeSpin("SE_TimeA", 1, 65535, 1000, GB_Uart);
     const QList<QPair<QString, QWidget*>> uartRows = {
@@ -180,8 +172,7 @@ void TForm5::BuildControls() {
     TS_Ethernet = ethernetPage.Page;
     GB_Ethernet = ethernetPage.Group;
     auto* ethernet = new QGridLayout(GB_Ethernet);
-    ME_IP = new QLineEdit(GB_Ethernet);
-    ME_IP->setObjectName(QStringLiteral("ME_IP"));
+    ME_IP = Named(new QLineEdit(GB_Ethernet), "ME_IP");
     // Blank positions show as "0", so the address always has its four full groups.
     ME_IP->setInputMask(QStringLiteral("999.999.999.999;0"));
     ME_IP->setText(QStringLiteral("192.168.001.103"));
@@ -195,8 +186,7 @@ void TForm5::BuildControls() {
     ethernetPage.Layout->addStretch(1);
     PC_Connect->addTab(TS_Ethernet, QStringLiteral("Ethernet"));
 
-    TS_Search = new QWidget;
-    TS_Search->setObjectName(QStringLiteral("TS_Search"));
+    TS_Search = Named(new QWidget, "TS_Search");
     PC_Connect->addTab(TS_Search, QStringLiteral("Поиск"));
 }
 

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QTimer>
 #include <cerrno>
 #include <exception>
 #include <string>
@@ -134,14 +133,14 @@ void TOprosContr::Turn(const TLinkTarget& t) {
                 if (SendQueuedWrites(t) && ReadBlock(t) && ScanIntake)
                     ScanIntake(std::span<const uint16_t>(words.data(), BlockRegs),
                                state.DistScale.load());
-                ArmTimer(true);
+                TellTurnDone(true);
                 break;
             case pmStorage:
                 state.ScanTurn = false;
                 if (SendQueuedWrites(t) && ReadBlock(t) && StorageIntake)
                     StorageIntake(std::span<const uint16_t>(words.data(), BlockRegs),
                                   state.DistScale.load());
-                if (StorageTimerBusy == nullptr || !StorageTimerBusy->load()) ArmTimer(false);
+                if (!state.StorageTimerBusy.load()) TellTurnDone(false);
                 break;
             default:
                 break;
@@ -279,32 +278,23 @@ void TOprosContr::RunGuiCall() {
     HandOver(&guiEdge);
 }
 
-void TOprosContr::ArmTimer(bool scan) {
-    std::atomic<bool>& pending = scan ? scanArmPending : storageArmPending;
-    // One request in flight is enough: the GUI may be slower than the turns.
+void TOprosContr::TellTurnDone(bool scan) {
+    std::atomic<bool>& pending = scan ? scanDonePending : storageDonePending;
+    // One hand-over in flight is enough: the GUI may be slower than the turns.
     if (pending.exchange(true)) return;
-    QMetaObject::invokeMethod(this, scan ? "ArmTimer2" : "ArmTimerDataStorage",
+    QMetaObject::invokeMethod(this, scan ? "HandOverScanTurn" : "HandOverStorageTurn",
                               Qt::QueuedConnection);
 }
 
-namespace {
-
-// An armed timer keeps its countdown: its handler runs at most once per interval however
-// fast the turns come.
-void ArmOnce(QTimer* timer) {
-    if (timer != nullptr && !timer->isActive()) timer->start();
+void TOprosContr::HandOverScanTurn() {
+    scanDonePending = false;
+    // Delivered by the destructor: the receivers may be half gone.
+    if (!closing.load()) emit ScanTurnDone();
 }
 
-}  // namespace
-
-void TOprosContr::ArmTimer2() {
-    scanArmPending = false;
-    ArmOnce(Timer2.data());
-}
-
-void TOprosContr::ArmTimerDataStorage() {
-    storageArmPending = false;
-    ArmOnce(Timer_DataStorage.data());
+void TOprosContr::HandOverStorageTurn() {
+    storageDonePending = false;
+    if (!closing.load()) emit StorageTurnDone();
 }
 
 bool QueueWrite(TPollState& state, uint16_t reg, uint16_t val) {

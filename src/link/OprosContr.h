@@ -3,7 +3,6 @@
 // one turn after another, each turn in the mode PollMode names at its start. What the GUI
 // must do per turn is handed to it as callbacks; it never sees a window.
 
-#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -16,8 +15,6 @@
 
 #include "link/ConnectionSettings.h"
 #include "link/PollState.h"
-
-class QTimer;
 
 // Where the link goes: the connection dialog's choice, copied at connect. A failed read
 // reopens this link.
@@ -51,11 +48,6 @@ public:
     TGuiCall UpdateStatusLine;     // GUI thread, after every monitor turn
     TIntake ScanIntake;            // this thread, after a successful scan read
     TIntake StorageIntake;         // this thread, after a successful storage read
-    // Armed (if not already running) on the GUI thread after every scan turn, and after a
-    // storage turn unless *StorageTimerBusy says its handler is running.
-    QPointer<QTimer> Timer2;
-    QPointer<QTimer> Timer_DataStorage;
-    const std::atomic<bool>* StorageTimerBusy = nullptr;  // null: never busy
 
     void SetTarget(const TLinkTarget& target);
     TLinkTarget Target() const;
@@ -74,14 +66,21 @@ public:
     // only where the system grants it: see WakeLatency.h).
     bool FastWakeHeld() const { return fastWakeHeld.load(); }
 
+signals:
+    // Emitted on the GUI thread after scan turns, and after storage turns while the
+    // poll state's StorageTimerBusy is clear; the tabs arm their timers with them. At
+    // most one of each is on its way at a time: the GUI may be slower than the turns.
+    void ScanTurnDone();
+    void StorageTurnDone();
+
 protected:
     void run() override;
 
 private slots:
-    // GUI thread: the synchronised call in progress, and the timer hand-over.
+    // GUI thread: the synchronised call in progress, and the turn hand-overs.
     void RunGuiCall();
-    void ArmTimer2();
-    void ArmTimerDataStorage();
+    void HandOverScanTurn();
+    void HandOverStorageTurn();
 
 private:
     void Turn(const TLinkTarget& t);
@@ -95,7 +94,7 @@ private:
     void RecoverLink(const TLinkTarget& t);
     // Runs `fn` on the GUI thread and waits for it; an exception it throws comes back here.
     void CallGui(const TGuiCall& fn);
-    void ArmTimer(bool scan);
+    void TellTurnDone(bool scan);
 
     TPollState& state;
     std::vector<uint16_t> words;  // what one read brings, before it enters RegImage
@@ -112,8 +111,8 @@ private:
     char runEdge = 0;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> closing{false};
-    std::atomic<bool> scanArmPending{false};
-    std::atomic<bool> storageArmPending{false};
+    std::atomic<bool> scanDonePending{false};
+    std::atomic<bool> storageDonePending{false};
     std::atomic<uint64_t> turns{0};
     std::atomic<int> grantedNice{0};
     std::atomic<bool> fastWakeHeld{false};

@@ -1,5 +1,5 @@
 #pragma once
-// State shared between the GUI thread and the polling thread. The main window owns one
+// State shared between the GUI thread and the polling thread. The device link owns one
 // instance for the life of the program; the polling thread gets a reference to it.
 // Every field is atomic: each register word, flag and count is read and written
 // indivisibly, and no field needs a lock but the write queue.
@@ -46,6 +46,9 @@ struct TPollState {
     std::atomic<uint32_t> ErrCount{0};
     std::atomic<bool> TurnDone{true};
     std::atomic<bool> ScanTurn{false};
+    // Set by the GUI thread from the start to the end of a storage-timer tick; while it
+    // is set, storage turns do not ask for another tick.
+    std::atomic<bool> StorageTimerBusy{false};
     // Register writes from the GUI thread, sent by the polling thread.
     TWriteQueue Writes;
 

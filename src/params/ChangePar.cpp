@@ -11,13 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
+#include "widgets/Named.h"
 
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+namespace {
 
 QLabel* MakeStrip(QWidget* parent, const char* name) {
     auto* strip = Named(new QLabel(parent), name);

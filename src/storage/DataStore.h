@@ -87,7 +87,7 @@ public:
 
     // --- GUI thread ---
 
-    // Record, step 4: an empty store with D at full capacity, recording. False when
+    // Record: an empty store with D at full capacity, recording. False when
     // the memory cannot be had: the store is then empty and not recording, nothing
     // thrown (the window shows "Не хватает памяти" and leaves PollMode alone).
     bool StartRecording();
@@ -122,10 +122,6 @@ public:
     // Values D has room for: the capacity while recording, StoreCount after Stop.
     std::size_t AllocatedValues() const { return data.Size(); }
     std::size_t SummaryBytes() const { return summary.MemoryBytes(); }
-
-    // Set from the start to the end of a storage-timer tick; the polling thread reads
-    // it to decide whether to arm the timer again.
-    std::atomic<bool> StorageTimerBusy{false};
 
 private:
     template <typename Word>

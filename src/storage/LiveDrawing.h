@@ -37,13 +37,13 @@ struct TLiveView {
     TLiveSeries Detail;    // LineSeries7 on DS_DinamicChart
     int32_t DrawnCount = 0;
 
-    // Record, step 2: both series empty, detail axis 0..10000, overview 0..100000.
+    // A new recording: both series empty, detail axis 0..10000, overview 0..100000.
     // DrawnCount also returns to 0: the previous recording's count means nothing
     // to the new one.
     void ResetForRecording();
 };
 
-// Storage-timer tick, step 6: with c the snapshot of StoreCount and D its values,
+// One storage-timer tick: with c the snapshot of StoreCount and D its values,
 // appends to both series by the live rules when c differs from DrawnCount, then
 // DrawnCount := c. Returns whether anything was drawn (the flags of both series tell
 // what changed).

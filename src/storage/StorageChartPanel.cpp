@@ -12,6 +12,7 @@
 #include "charts/AxisTickers.h"
 #include "charts/ChartSetup.h"
 #include "storage/StorageChartWidgets.h"
+#include "widgets/Named.h"
 
 namespace {
 
@@ -45,8 +46,7 @@ void SetupOverviewChart(TOverviewChart* chart) {
 }
 
 TStorageGraph* MakeSeries(QCustomPlot* chart, const char* name, const QPen& pen) {
-    auto* series = new TStorageGraph(chart->xAxis, chart->yAxis);
-    series->setObjectName(QLatin1String(name));
+    auto* series = Named(new TStorageGraph(chart->xAxis, chart->yAxis), name);
     series->setName(QLatin1String(name));
     SetupLineSeries(series, pen);
     return series;
@@ -89,38 +89,33 @@ TStorageChartPanel::TStorageChartPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("P_DS_Charts"));
 
     CB_Auto_MinMax_DS_DinamicChart =
-        new QCheckBox(QStringLiteral("Авто масштабирование высоты "), this);
-    CB_Auto_MinMax_DS_DinamicChart->setObjectName(QStringLiteral("CB_Auto_MinMax_DS_DinamicChart"));
+        Named(new QCheckBox(QStringLiteral("Авто масштабирование высоты "), this),
+              "CB_Auto_MinMax_DS_DinamicChart");
     CB_Auto_MinMax_DS_DinamicChart->setChecked(true);
-    CB_SD_Legend = new QCheckBox(QStringLiteral("Значения"), this);
-    CB_SD_Legend->setObjectName(QStringLiteral("CB_SD_Legend"));
-    P_DS_Info1 = new QLabel(this);
-    P_DS_Info1->setObjectName(QStringLiteral("P_DS_Info1"));
+    CB_SD_Legend = Named(new QCheckBox(QStringLiteral("Значения"), this), "CB_SD_Legend");
+    P_DS_Info1 = Named(new QLabel(this), "P_DS_Info1");
     P_DS_Info1->setFixedWidth(InfoWidth);
     P_DS_Info1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     P_DS_Info1->setAlignment(Qt::AlignCenter);
 
-    E_Max_DS_DinamicChart = new QLineEdit(QStringLiteral("100"), this);
-    E_Max_DS_DinamicChart->setObjectName(QStringLiteral("E_Max_DS_DinamicChart"));
+    E_Max_DS_DinamicChart =
+        Named(new QLineEdit(QStringLiteral("100"), this), "E_Max_DS_DinamicChart");
     E_Max_DS_DinamicChart->setProperty(TagProperty, 1);
-    E_Min_DS_DinamicChart = new QLineEdit(QStringLiteral("0"), this);
-    E_Min_DS_DinamicChart->setObjectName(QStringLiteral("E_Min_DS_DinamicChart"));
+    E_Min_DS_DinamicChart =
+        Named(new QLineEdit(QStringLiteral("0"), this), "E_Min_DS_DinamicChart");
     E_Min_DS_DinamicChart->setProperty(TagProperty, 0);
     for (QLineEdit* e : {E_Max_DS_DinamicChart, E_Min_DS_DinamicChart}) e->setFixedWidth(56);
 
-    DS_DinamicChart = new TDetailChart(this);
-    DS_DinamicChart->setObjectName(QStringLiteral("DS_DinamicChart"));
+    DS_DinamicChart = Named(new TDetailChart(this), "DS_DinamicChart");
     SetupDetailChart(DS_DinamicChart);
     LineSeries7 = MakeSeries(DS_DinamicChart, "LineSeries7", QPen(QColor(0, 0, 255), 1));
     DS_DinamicChart->Blocked = [this] { return IsRecording(); };
 
-    DS_StaticChart = new TOverviewChart(this);
-    DS_StaticChart->setObjectName(QStringLiteral("DS_StaticChart"));
+    DS_StaticChart = Named(new TOverviewChart(this), "DS_StaticChart");
     DS_StaticChart->setFixedHeight(OverviewHeight);
     SetupOverviewChart(DS_StaticChart);
     LineSeries9 = MakeSeries(DS_StaticChart, "LineSeries9", QPen(QColor(0, 255, 0), 2));
-    Series10 = new TWindowMarker(DS_StaticChart);
-    Series10->setObjectName(QStringLiteral("Series10"));
+    Series10 = Named(new TWindowMarker(DS_StaticChart), "Series10");
 
     // At creation: the overview spans 0..100000 and the marker stands at (10000, 10);
     // the detail axis is fixed around it.

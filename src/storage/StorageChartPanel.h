@@ -63,9 +63,9 @@ public:
     // After ClearDataStore: both series empty, the marker for 0..0.
     void ClearCharts();
 
-    // Record, step 2: series empty, detail axis 0..10000, overview 0..100000.
+    // A new recording: series empty, detail axis 0..10000, overview 0..100000.
     void ResetForRecording();
-    // Storage-timer tick, step 6, with c one snapshot of StoreCount and D its values.
+    // One storage-timer tick, with c one snapshot of StoreCount and D its values.
     void LiveDrawTick(const float* D, int32_t c);
     int32_t DrawnCount() const { return live.DrawnCount; }
 
@@ -73,7 +73,7 @@ public:
     // window and refills the detail series.
     TPlaybackStep PlaybackTick(int speed);
 
-    // Bottom-axis and value-axis ranges, for the handlers of the main window and tests.
+    // Bottom-axis and value-axis ranges, for the storage tab's handlers and tests.
     double DetailMin() const;
     double DetailMax() const;
     double OverviewMax() const;

@@ -1,9 +1,6 @@
 // The main window's layout contract and its tab and enlarge rules, on a real X server.
 
 #include <QCheckBox>
-
-#include "scene/CaseObjects3D.h"
-#include "app/PageControl.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,10 +12,13 @@
 #include <QToolButton>
 #include <new>
 
-#include "app/CaptionPanel.h"
 #include "FrameTestSupport.h"
-#include "support/MessageRecorder.h"
+#include "app/CaptionPanel.h"
+#include "app/PageControl.h"
 #include "app/StatusPanels.h"
+#include "scene/CaseObjects3D.h"
+#include "storage/StorageTab.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 
@@ -83,8 +83,10 @@ TEST_F(FrameWindow, TimersAreConfiguredAndStopped) {
     const struct {
         QTimer* timer;
         int interval;
-    } timers[] = {
-        {f.Timer3DLogo, 200}, {f.Timer2, 50}, {f.Timer_DataStorage, 50}, {f.Tim_DS_Play, 1}};
+    } timers[] = {{f.Timer3DLogo, 200},
+                  {f.Timer2, 50},
+                  {f.TabSheet_DataStorage->Timer_DataStorage, 50},
+                  {f.TabSheet_DataStorage->Tim_DS_Play, 1}};
     for (const auto& t : timers) {
         EXPECT_EQ(t.timer->interval(), t.interval) << t.timer->objectName().toStdString();
         EXPECT_FALSE(t.timer->isActive()) << t.timer->objectName().toStdString();
@@ -230,10 +232,10 @@ TEST_F(FrameWindow, LogoSpinsWhileTheScanTabIsShown) {
 TEST_F(FrameWindow, RegisterImageIsAllocatedZeroed) {
     MessageRecorder messages;
     TForm1& f = MakeForm();
-    ASSERT_NE(f.PollState.RegImage, nullptr);
-    EXPECT_EQ(f.PollState.RegImage[0].load(), 0);
-    EXPECT_EQ(f.PollState.RegImage[TPollState::RegImageWords - 1].load(), 0);
-    EXPECT_EQ(f.PollState.PollMode.load(), pmMonitor);
+    ASSERT_NE(f.DeviceLink->PollState.RegImage, nullptr);
+    EXPECT_EQ(f.DeviceLink->PollState.RegImage[0].load(), 0);
+    EXPECT_EQ(f.DeviceLink->PollState.RegImage[TPollState::RegImageWords - 1].load(), 0);
+    EXPECT_EQ(f.DeviceLink->PollState.PollMode.load(), pmMonitor);
     EXPECT_TRUE(messages.Entries().isEmpty());
 }
 
@@ -245,7 +247,7 @@ TEST_F(FrameWindow, RegisterImageShortageShowsMemoryMessageAndStartUpGoesOn) {
         throw std::bad_alloc();
     });
     EXPECT_EQ(asked, 65535u);
-    EXPECT_EQ(f.PollState.RegImage, nullptr);
+    EXPECT_EQ(f.DeviceLink->PollState.RegImage, nullptr);
     EXPECT_EQ(messages.Entries(), (QList<MessageRecorder::Entry>{{false, MsgText[0]}}));
     // The steps after the allocation still ran.
     EXPECT_EQ(f.CB_MenuSel->count(), MenuCount);
@@ -258,16 +260,16 @@ TEST_F(FrameWindow, CloseStopsTimersAndReturnsToMonitoring) {
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.PageControl1->setCurrentIndex(tab3D);
-    f.Tim_DS_Play->start();
-    f.Timer_DataStorage->start();
-    f.PollState.PollMode = pmStorage;
+    f.TabSheet_DataStorage->Tim_DS_Play->start();
+    f.TabSheet_DataStorage->Timer_DataStorage->start();
+    f.DeviceLink->PollState.PollMode = pmStorage;
 
     EXPECT_TRUE(f.close());
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(f.Timer3DLogo->isActive());
-    EXPECT_FALSE(f.Tim_DS_Play->isActive());
-    EXPECT_FALSE(f.Timer_DataStorage->isActive());
-    EXPECT_EQ(f.PollState.PollMode.load(), pmMonitor);
+    EXPECT_FALSE(f.TabSheet_DataStorage->Tim_DS_Play->isActive());
+    EXPECT_FALSE(f.TabSheet_DataStorage->Timer_DataStorage->isActive());
+    EXPECT_EQ(f.DeviceLink->PollState.PollMode.load(), pmMonitor);
 }
 
 }  // namespace

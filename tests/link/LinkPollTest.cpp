@@ -9,18 +9,19 @@
 #include <QTimer>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
-#include "sensor_emulator/BufferMode.h"
-#include "link/ComPorts.h"
-#include "support/emulator/EmulatorProcess.h"
-#include "core/Global.h"
 #include "LinkTestSupport.h"
-#include "support/MessageRecorder.h"
+#include "core/Global.h"
+#include "core/Paths.h"
+#include "link/ComPorts.h"
 #include "link/ModBus.h"
 #include "link/OprosContr.h"
-#include "core/Paths.h"
+#include "sensor_emulator/BufferMode.h"
 #include "sensor_emulator/SampleSignal.h"
+#include "support/MessageRecorder.h"
+#include "support/emulator/EmulatorProcess.h"
 
 namespace {
 
@@ -307,21 +308,23 @@ TEST_F(LinkPoll, BlockModesFeedTheirIntakeAndHandTheTimerToTheGui) {
         check(w, s);
         ++storageReads;
     };
-    // The timers' handlers disarm them first, as the real ones do.
+    // The turns' signals arm the timers as the tabs do; the timers' handlers disarm them
+    // first, as the real ones do.
     QTimer scanTimer, storageTimer;
     int scanTicks = 0, storageTicks = 0;
-    for (auto [timer, ticks] :
-         {std::pair{&scanTimer, &scanTicks}, {&storageTimer, &storageTicks}}) {
+    for (auto [timer, ticks, done] :
+         {std::tuple{&scanTimer, &scanTicks, &TOprosContr::ScanTurnDone},
+          {&storageTimer, &storageTicks, &TOprosContr::StorageTurnDone}}) {
         timer->setInterval(50);
         QObject::connect(timer, &QTimer::timeout, [timer, ticks] {
             timer->stop();
             ++*ticks;
         });
+        QObject::connect(thread.get(), done, timer, [timer] {
+            if (!timer->isActive()) timer->start();
+        });
     }
-    std::atomic<bool> storageTimerBusy{false};
-    thread->Timer2 = &scanTimer;
-    thread->Timer_DataStorage = &storageTimer;
-    thread->StorageTimerBusy = &storageTimerBusy;
+    std::atomic<bool>& storageTimerBusy = state.StorageTimerBusy;
     StartTcp();
     ASSERT_TRUE(WaitUntil([&] { return refreshes >= 1; }));
 
@@ -385,6 +388,23 @@ TEST_F(LinkPoll, TricklingSensorFailsEveryTurnAndIsCounted) {
     EXPECT_TRUE(WaitUntil([&] { return state.ErrCount.load() >= 2; }, 10000));
     EXPECT_EQ(refreshes, 0);
     EXPECT_FALSE(state.LinkOk.load());
+}
+
+TEST_F(LinkPoll, AGuiThatFallsBehindGetsOneTurnDoneSignalNotOnePerTurn) {
+    int storageDone = 0;
+    QObject::connect(thread.get(), &TOprosContr::StorageTurnDone, [&] { ++storageDone; });
+    state.PollMode = pmStorage;
+    StartTcp();
+    ASSERT_TRUE(WaitUntil([&] { return storageDone >= 1; }));
+    // This thread leaves its events alone while several turns run, then stops the
+    // thread without pumping (storage turns make no synchronised calls).
+    const uint64_t turns = thread->Turns();
+    while (thread->Turns() < turns + 5) QThread::msleep(5);
+    thread->Stop();
+    ASSERT_TRUE(thread->wait(10000));
+    const int before = storageDone;
+    QCoreApplication::sendPostedEvents(thread.get(), QEvent::MetaCall);
+    EXPECT_EQ(storageDone, before + 1);
 }
 
 TEST_F(LinkPoll, AnExceptionInsideATurnCostsThatTurnOnly) {

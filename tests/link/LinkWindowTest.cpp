@@ -16,16 +16,16 @@
 #include <memory>
 #include <set>
 
+#include "LinkTestSupport.h"
+#include "app/Form1.h"
+#include "app/StatusPanels.h"
+#include "core/Paths.h"
 #include "link/ComPorts.h"
 #include "link/ConfigConection.h"
-#include "support/ConnectDialogDriver.h"
-#include "support/emulator/EmulatorProcess.h"
-#include "app/Form1.h"
-#include "LinkTestSupport.h"
-#include "support/MessageRecorder.h"
 #include "link/ModBus.h"
-#include "core/Paths.h"
-#include "app/StatusPanels.h"
+#include "support/ConnectDialogDriver.h"
+#include "support/MessageRecorder.h"
+#include "support/emulator/EmulatorProcess.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(form->LinkConnected());
     }
 
-    TPollState& State() { return form->PollState; }
+    TPollState& State() { return form->DeviceLink->PollState; }
     uint16_t Image(int reg) { return State().RegImage[reg].load(); }
     QString Panel0() { return form->SB1->Panel(0)->Text(); }
 
@@ -91,7 +91,7 @@ protected:
         EXPECT_EQ(form->TB_Connect->text(), MsgStr[image]);
         EXPECT_EQ(form->TB_Connect->toolTip(), MsgStr[image]);
         EXPECT_EQ(form->TB_Connect->icon().cacheKey(), form->ImageList1[image].cacheKey());
-        EXPECT_EQ(form->Opros_Contr->isRunning(), connected);
+        EXPECT_EQ(form->DeviceLink->Opros_Contr->isRunning(), connected);
     }
 
     // Register 6 takes several values while the image follows the emulator.
@@ -137,7 +137,7 @@ TEST_F(LinkWindow, ConnectsOverRtuToTheEmulatorsPty) {
     ASSERT_TRUE(emu.Start(
         {"--no-tcp", "--rtu", "--link-dir", ComLinkDir(), "--com", QString::number(kCom)}))
         << emu.ErrorText().toStdString();
-    ASSERT_TRUE(form->QueueWrite(17, 1250));
+    ASSERT_TRUE(form->DeviceLink->QueueWrite(17, 1250));
     PressConnect([](QWidget* d) {
         Control<QTabWidget>(d, "PC_Connect")->setCurrentWidget(Control<QWidget>(d, "TS_Uart"));
         auto* ports = Control<TPortComboBox>(d, "SelComPort");
@@ -213,10 +213,10 @@ TEST_F(LinkWindow, ClosingOrDestroyingTheWindowWhilePollingNeitherHangsNorCrashe
         SCOPED_TRACE(closeFirst ? "closed" : "destroyed");
         PressConnect([&](QWidget* d) { AnswerTcp(d, emu.TcpPort()); });
         ASSERT_TRUE(WaitUntil([&] { return Image(0) == 0x0104; }));
-        ASSERT_TRUE(form->Opros_Contr->isRunning());
+        ASSERT_TRUE(form->DeviceLink->Opros_Contr->isRunning());
         if (closeFirst) {
             EXPECT_TRUE(form->close());
-            EXPECT_FALSE(form->Opros_Contr->isRunning());
+            EXPECT_FALSE(form->DeviceLink->Opros_Contr->isRunning());
             EXPECT_TRUE(State().TurnDone.load());
         }
         DestroyWindow();

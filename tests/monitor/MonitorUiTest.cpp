@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "app/Form1.h"
-#include "monitor/MonitorWidgets.h"
-#include "core/Paths.h"
-#include "monitor/StatusLine.h"
 #include "app/StatusPanels.h"
+#include "core/Paths.h"
+#include "monitor/DistanceTab.h"
+#include "monitor/MonitorWidgets.h"
+#include "monitor/StatusLine.h"
+#include "storage/StorageTab.h"
 
 namespace {
 
@@ -41,13 +43,15 @@ protected:
     W* Named(const char* name) const {
         return form->findChild<W*>(name);
     }
-    void SetWord(uint16_t adr, uint16_t value) { form->PollState.RegImage[adr].store(value); }
+    void SetWord(uint16_t adr, uint16_t value) {
+        form->DeviceLink->PollState.RegImage[adr].store(value);
+    }
     // What a successful read leaves: the words and the scale taken from word 5.
     void Read(uint16_t word5, uint16_t word6) {
         SetWord(5, word5);
         SetWord(6, word6);
-        form->PollState.DistScale = word5 / 32768.0;
-        form->PollState.LinkOk = true;
+        form->DeviceLink->PollState.DistScale = word5 / 32768.0;
+        form->DeviceLink->PollState.LinkOk = true;
     }
     QString PanelText(int index) const { return Named<TStatusPanels>("SB1")->Panel(index)->Text(); }
 
@@ -66,7 +70,7 @@ TEST_F(MonitorUi, StartsEmptyWithFixedAxisAndPlainChart) {
     EXPECT_FALSE(legend->isChecked());
     ASSERT_EQ(chart->graphCount(), 1);
     QCPGraph* series = chart->graph(0);
-    EXPECT_EQ(series, form->Series1);
+    EXPECT_EQ(series, form->TabSheet_Dis->Series1);
     EXPECT_EQ(series->name(), "Расстояние");
     EXPECT_EQ(series->dataCount(), 0);
     EXPECT_EQ(series->pen().color(), QColor(255, 0, 0));
@@ -94,10 +98,10 @@ TEST_F(MonitorUi, DistanceCaptionAndChartFollowRegisterSix) {
     Read(100, 16384);
     form->RefreshDistanceView();
     EXPECT_EQ(Named<QLabel>("P_Distance")->text(), "50.00000 мм");
-    QCPGraph* series = form->Series1;
+    QCPGraph* series = form->TabSheet_Dis->Series1;
     ASSERT_EQ(series->dataCount(), 1);
     EXPECT_DOUBLE_EQ(series->data()->constBegin()->value, 50.0);
-    EXPECT_EQ(form->Ch1->yAxis->range(), QCPRange(0, 100));
+    EXPECT_EQ(form->TabSheet_Dis->Ch1->yAxis->range(), QCPRange(0, 100));
     // The point's key is the refresh's wall-clock time.
     const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     EXPECT_NEAR(series->data()->constBegin()->key, now, 5.0);
@@ -108,7 +112,7 @@ TEST_F(MonitorUi, DistanceCaptionAndChartFollowRegisterSix) {
         form->RefreshDistanceView();
     }
     ASSERT_EQ(series->dataCount(), 200);
-    ASSERT_EQ(form->DistanceHistory.Count(), 200);
+    ASSERT_EQ(form->TabSheet_Dis->DistanceHistory.Count(), 200);
     EXPECT_DOUBLE_EQ(series->data()->constBegin()->value, 1 * 100 / 32768.0);
     EXPECT_DOUBLE_EQ((series->data()->constEnd() - 1)->value, 200 * 100 / 32768.0);
     int i = 1;
@@ -119,8 +123,8 @@ TEST_F(MonitorUi, DistanceCaptionAndChartFollowRegisterSix) {
     Read(0, 16384);
     form->RefreshDistanceView();
     EXPECT_EQ(Named<QLabel>("P_Distance")->text(), "0.00000 мм");
-    EXPECT_EQ(form->Ch1->yAxis->range().lower, 0);
-    EXPECT_NEAR(form->Ch1->yAxis->range().upper, 0, 1e-6);
+    EXPECT_EQ(form->TabSheet_Dis->Ch1->yAxis->range().lower, 0);
+    EXPECT_NEAR(form->TabSheet_Dis->Ch1->yAxis->range().upper, 0, 1e-6);
 }
 
 TEST_F(MonitorUi, DeviceTextInLastPanel) {
@@ -153,12 +157,12 @@ TEST_F(MonitorUi, StatusLineTextsFollowConnectionAndFlags) {
     };
     for (const Case& c : cases) {
         form->TB_Connect->setText(c.connected ? MsgStr[1] : MsgStr[0]);
-        form->PollState.LinkOk = c.linkOk;
-        form->PollState.TurnDone = c.turnDone;
+        form->DeviceLink->PollState.LinkOk = c.linkOk;
+        form->DeviceLink->PollState.TurnDone = c.turnDone;
         form->UpdateStatusLine();
         EXPECT_EQ(PanelText(0), QString::fromUtf8(c.panel0));
     }
-    form->PollState.ErrCount = 17;
+    form->DeviceLink->PollState.ErrCount = 17;
     SetWord(13, 250);
     int32_t stored = 42;
     form->StoreCountSource = [&stored] { return stored; };
@@ -209,7 +213,7 @@ TEST_F(MonitorUi, StatusPanelsAreDrawnWithBarTextColoursAndIcon) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);
         form->TB_Connect->setText(c.connected ? MsgStr[1] : MsgStr[0]);
-        form->PollState.LinkOk = c.linkOk;
+        form->DeviceLink->PollState.LinkOk = c.linkOk;
         form->UpdateStatusLine();
         TStatusPanel* panel = bar->Panel(0);
         const QImage shot = panel->grab().toImage();
@@ -250,17 +254,17 @@ TEST_F(MonitorUi, ValueMarksShowExactlyWhileTicked) {
     auto* legend = Named<QCheckBox>("CB_Legend");
     const QColor markFill(255, 255, 225);
     const auto marksDrawn = [&] {
-        form->Ch1->replot();
-        const QImage shot = form->Ch1->grab().toImage();
+        form->TabSheet_Dis->Ch1->replot();
+        const QImage shot = form->TabSheet_Dis->Ch1->grab().toImage();
         return HasColor(shot, shot.rect(), markFill);
     };
     EXPECT_FALSE(marksDrawn());
     QTest::mouseClick(legend, Qt::LeftButton, {}, QPoint(8, legend->height() / 2));
     ASSERT_TRUE(legend->isChecked());
-    EXPECT_TRUE(form->Series1->MarksVisible());
+    EXPECT_TRUE(form->TabSheet_Dis->Series1->MarksVisible());
     EXPECT_TRUE(marksDrawn());
     QTest::mouseClick(legend, Qt::LeftButton, {}, QPoint(8, legend->height() / 2));
-    EXPECT_FALSE(form->Series1->MarksVisible());
+    EXPECT_FALSE(form->TabSheet_Dis->Series1->MarksVisible());
     EXPECT_FALSE(marksDrawn());
 }
 
@@ -285,13 +289,13 @@ TEST_F(MonitorUi, ScreenshotWithValues) {
         QTest::qWait(5);
     }
     form->UpdateStatusLine();
-    form->Ch1->replot();
+    form->TabSheet_Dis->Ch1->replot();
     QTest::qWait(50);
     const QImage shot = form->grab().toImage();
     EXPECT_EQ(PanelText(0), "Устройство подключено");
     EXPECT_EQ(PanelText(3), "Устройство: RZ2-100/50  ");
     // The red line is on the chart.
-    const QImage chart = form->Ch1->grab().toImage();
+    const QImage chart = form->TabSheet_Dis->Ch1->grab().toImage();
     EXPECT_TRUE(HasColor(chart, chart.rect(), QColor(255, 0, 0)));
     const QByteArray path = qgetenv("SONDREL_SCREENSHOT");
     if (!path.isEmpty()) {

@@ -5,16 +5,17 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "link/ConfigConection.h"
-#include "support/ConnectDialogDriver.h"
-#include "support/emulator/EmulatorProcess.h"
-#include "support/MessageRecorder.h"
-#include "link/ModBus.h"
-#include "monitor/MonitorWidgets.h"
-#include "core/NumberFormat.h"
-#include "support/emulator/OutsideMaster.h"
 #include "ParamsUiSupport.h"
+#include "core/NumberFormat.h"
+#include "link/ConfigConection.h"
+#include "link/ModBus.h"
+#include "monitor/DistanceTab.h"
+#include "monitor/MonitorWidgets.h"
+#include "support/ConnectDialogDriver.h"
+#include "support/MessageRecorder.h"
 #include "support/WaitUntil.h"
+#include "support/emulator/EmulatorProcess.h"
+#include "support/emulator/OutsideMaster.h"
 
 namespace {
 
@@ -70,15 +71,16 @@ TEST_F(ParamsUiEmulator, GridDecodesTheSensorsRegistersAndDistanceFollowsRegiste
     PickMenu(0);
 
     // The read-out and the newest chart point show register 6 in mm (range 100 mm).
-    const int before = form->DistanceHistory.Count();
-    ASSERT_TRUE(WaitUntil([&] { return form->DistanceHistory.Count() >= before + 5; }));
-    const double newest = form->DistanceHistory.Points().back().Mm;
+    const int before = form->TabSheet_Dis->DistanceHistory.Count();
+    ASSERT_TRUE(
+        WaitUntil([&] { return form->TabSheet_Dis->DistanceHistory.Count() >= before + 5; }));
+    const double newest = form->TabSheet_Dis->DistanceHistory.Points().back().Mm;
     const double counts = newest * 32768.0 / 100.0;
     EXPECT_NEAR(counts, std::round(counts), 1e-6);
     EXPECT_EQ(form->findChild<QLabel*>("P_Distance")->text(),
               PointFormat.FormatFixed(newest, 5) + " мм");
-    EXPECT_DOUBLE_EQ((form->Series1->data()->constEnd() - 1)->value, newest);
-    EXPECT_EQ(form->Ch1->yAxis->range().upper, 100);
+    EXPECT_DOUBLE_EQ((form->TabSheet_Dis->Series1->data()->constEnd() - 1)->value, newest);
+    EXPECT_EQ(form->TabSheet_Dis->Ch1->yAxis->range().upper, 100);
 }
 
 TEST_F(ParamsUiEmulator, EditsLandOnTheSensor) {
@@ -113,7 +115,7 @@ TEST_F(ParamsUiEmulator, EditsLandOnTheSensor) {
         EXPECT_TRUE(WaitUntil([&] { return master.Read(adr) == 258; })) << adr;
     }
     // The sensor refused nothing: a refused write would count as a link error.
-    EXPECT_EQ(form->PollState.ErrCount.load(), 0u);
+    EXPECT_EQ(form->DeviceLink->PollState.ErrCount.load(), 0u);
 
     // A read-only row never reaches the sensor.
     EXPECT_FALSE(EditRow(71, [this] { dialog->reject(); }));

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "params/ChangePar.h"
 #include "app/Form1.h"
 #include "core/Paths.h"
+#include "params/ChangePar.h"
 
 class ParamsUiFixture : public ::testing::Test {
 protected:
@@ -52,7 +52,9 @@ protected:
     W* InDialog(const char* name) const {
         return dialog->findChild<W*>(name);
     }
-    void SetWord(uint16_t adr, uint16_t value) { form->PollState.RegImage[adr].store(value); }
+    void SetWord(uint16_t adr, uint16_t value) {
+        form->DeviceLink->PollState.RegImage[adr].store(value);
+    }
 
     // The grid row (0-based) showing register `adr`, or -1.
     int RowOf(uint16_t adr) const {
@@ -107,7 +109,7 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
-    std::vector<TPendingWrite> Queued() { return form->PollState.Writes.Take(); }
+    std::vector<TPendingWrite> Queued() { return form->DeviceLink->PollState.Writes.Take(); }
 
     QTemporaryDir programDir;
     std::unique_ptr<TForm1> form;

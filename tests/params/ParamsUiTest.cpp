@@ -6,8 +6,8 @@
 #include <QHeaderView>
 #include <new>
 
-#include "support/MessageRecorder.h"
 #include "ParamsUiSupport.h"
+#include "support/MessageRecorder.h"
 
 namespace {
 
@@ -250,7 +250,8 @@ TEST_F(ParamsUi, ProtectedRowQueuesUnlockFirst) {
     EXPECT_EQ(Queued(), (std::vector<TPendingWrite>{{16, 5}, {14, 9}}));
 
     // With the queue full the unlock is refused once, and the value is not sent alone.
-    for (int i = 0; i < TWriteQueue::Slots; ++i) ASSERT_TRUE(f.PollState.Writes.Add(30, i));
+    for (int i = 0; i < TWriteQueue::Slots; ++i)
+        ASSERT_TRUE(f.DeviceLink->PollState.Writes.Add(30, i));
     MessageRecorder messages;
     EXPECT_TRUE(EditRow(14, [&] {
         Type(InDialog<QLineEdit>("E1"), "9");

@@ -11,13 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/ComPorts.h"
-#include "support/emulator/EmulatorProcess.h"
-#include "link/ModBus.h"
-#include "sensor_emulator/SampleSignal.h"
-#include "storage/StorageFiles.h"
 #include "StorageTestSupport.h"
 #include "StorageUiSupport.h"
+#include "link/ComPorts.h"
+#include "link/ModBus.h"
+#include "monitor/DistanceTab.h"
+#include "sensor_emulator/SampleSignal.h"
+#include "storage/StorageFiles.h"
+#include "support/emulator/EmulatorProcess.h"
 
 namespace {
 
@@ -53,14 +54,14 @@ protected:
     }
     // Records for `ms`, then Stop. `drawn` tells whether the live charts were drawn.
     void Record(int ms, bool& drawn) {
-        QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+        QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
         ASSERT_EQ(PollMode(), pmStorage);
-        ASSERT_FALSE(form->BB_DS_Record->isEnabled());
+        ASSERT_FALSE(tab->BB_DS_Record->isEnabled());
         Pump(ms);
         drawn = charts->DrawnCount() > 0;
-        QTest::mouseClick(form->BB_DS_Stop, Qt::LeftButton);
+        QTest::mouseClick(tab->BB_DS_Stop, Qt::LeftButton);
         EXPECT_EQ(PollMode(), pmMonitor);
-        EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+        EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
     }
     // Every value of a recording of about `ms` at 10 kHz, in order, none missing.
     void ExpectWholeRecording(int ms) {
@@ -87,17 +88,18 @@ private:
         if (!emu.Start()) return 2;
         ConnectTcp(emu.TcpPort());
         if (!form->LinkConnected()) return 3;
-        if (!WaitUntil([&] { return form->PollState.LinkOk.load(); })) return 4;
+        if (!WaitUntil([&] { return form->DeviceLink->PollState.LinkOk.load(); })) return 4;
         const int64_t vm = VmSizeBytes();
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = rlim_t(vm + (int64_t(256) << 20));
         if (vm <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 5;
-        QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+        QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
         if (messages.PlainMessages() != QStringList{MsgText[0]}) return 6;
-        if (PollMode() != pmMonitor || !form->BB_DS_Record->isEnabled()) return 7;
+        if (PollMode() != pmMonitor || !tab->BB_DS_Record->isEnabled()) return 7;
         if (Store().IsRecording() || Store().StoreCount() != 0) return 8;
-        const uint64_t turns = form->Opros_Contr->Turns();
-        if (!WaitUntil([&] { return form->Opros_Contr->Turns() > turns + 5; })) return 9;
+        const uint64_t turns = form->DeviceLink->Opros_Contr->Turns();
+        if (!WaitUntil([&] { return form->DeviceLink->Opros_Contr->Turns() > turns + 5; }))
+            return 9;
         std::fputs("survived\n", stderr);
         return 0;
     }
@@ -111,13 +113,13 @@ TEST_F(StorageUiRecord, TcpRecordingsKeepEverySampleWithAndWithoutDrawing) {
     ConnectTcp(emu.TcpPort());
     for (bool visualisation : {true, false}) {
         SCOPED_TRACE(visualisation ? "drawn" : "not drawn");
-        form->CB_OffVisualization->setChecked(!visualisation);
+        tab->CB_OffVisualization->setChecked(!visualisation);
         bool drawn = false;
         Record(kRecordMs, drawn);
         EXPECT_EQ(drawn, visualisation);
         ExpectWholeRecording(kRecordMs);
     }
-    EXPECT_EQ(form->PollState.ErrCount.load(), 0u);
+    EXPECT_EQ(form->DeviceLink->PollState.ErrCount.load(), 0u);
 
     // The recording saved as .bin and opened again is the same, bit for bit.
     const std::vector<float> recorded(Store().D(), Store().D() + Store().StoreCount());
@@ -133,7 +135,7 @@ TEST_F(StorageUiRecord, PtyRecordingKeepsEverySample) {
     StartEmulator(
         {"--no-tcp", "--rtu", "--link-dir", ComLinkDir(), "--com", QString::number(kCom)});
     ConnectRtu(kCom);
-    ASSERT_TRUE(WaitUntil([&] { return form->PollState.LinkOk.load(); }));
+    ASSERT_TRUE(WaitUntil([&] { return form->DeviceLink->PollState.LinkOk.load(); }));
     bool drawn = false;
     Record(kRecordMs, drawn);
     EXPECT_TRUE(drawn);
@@ -148,18 +150,18 @@ TEST_F(StorageUiRecord, StallAndDisconnectShorterThanTheRingLoseNothing) {
     ConnectTcp(emu.TcpPort());
     bool drawn = false;
     Record(7500, drawn);
-    EXPECT_GT(form->PollState.ErrCount.load(), 0u);  // the faults did happen
+    EXPECT_GT(form->DeviceLink->PollState.ErrCount.load(), 0u);  // the faults did happen
     ExpectWholeRecording(7500);
 }
 
 TEST_F(StorageUiRecord, FullStoreEndsTheRecordingAndShowsTheWholeRecord) {
     constexpr int32_t capacity = 25'000;  // 2.5 s at 10 kHz
-    form->ReplaceDataStore(capacity);
+    tab->ReplaceDataStore(capacity);
     StartEmulator();
     ConnectTcp(emu.TcpPort());
-    QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+    QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
     ASSERT_EQ(PollMode(), pmStorage);
-    ASSERT_TRUE(WaitUntil([&] { return form->BB_DS_Record->isEnabled(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return tab->BB_DS_Record->isEnabled(); }, 10000));
     EXPECT_EQ(PollMode(), pmMonitor);
     // The recording ends once fewer than two places are left: the last read decides
     // whether it filled them.
@@ -169,8 +171,8 @@ TEST_F(StorageUiRecord, FullStoreEndsTheRecordingAndShowsTheWholeRecord) {
     EXPECT_EQ(FirstWrongValue(Store()), -1);
     ExpectWholeRecordShown();
     // The polling goes back to monitoring: the distance keeps coming.
-    const QString shown = form->P_Distance->text();
-    EXPECT_TRUE(WaitUntil([&] { return form->P_Distance->text() != shown; }));
+    const QString shown = form->TabSheet_Dis->P_Distance->text();
+    EXPECT_TRUE(WaitUntil([&] { return form->TabSheet_Dis->P_Distance->text() != shown; }));
 }
 
 using StorageUiRecordDeathTest = StorageUiRecord;

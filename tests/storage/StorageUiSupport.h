@@ -25,15 +25,16 @@
 #include <memory>
 #include <vector>
 
-#include "link/ConfigConection.h"
-#include "support/ConnectDialogDriver.h"
-#include "storage/Decimation.h"
 #include "app/Form1.h"
-#include "support/MessageRecorder.h"
 #include "app/PageControl.h"
 #include "core/Paths.h"
+#include "link/ConfigConection.h"
+#include "storage/Decimation.h"
 #include "storage/StorageChartPanel.h"
 #include "storage/StorageChartWidgets.h"
+#include "storage/StorageTab.h"
+#include "support/ConnectDialogDriver.h"
+#include "support/MessageRecorder.h"
 #include "support/WaitUntil.h"
 
 // What a series holds, as (x, y) points.
@@ -71,9 +72,10 @@ protected:
         form->Form5 = connection.get();
         form->resize(1400, 900);
         form->show();
-        form->PageControl1->setCurrentWidget(form->TabSheet_DataStorage);
+        tab = form->TabSheet_DataStorage;
+        form->PageControl1->setCurrentWidget(tab);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        charts = form->P_DS_Charts;
+        charts = tab->P_DS_Charts;
     }
     void TearDown() override {
         connection.reset();
@@ -120,15 +122,13 @@ protected:
     }
     void Save(int filterIndex, const QString& file) {
         WorkFileDialog(
-            form->SD_DataStorage,
-            [&] { QTest::mouseClick(form->BB_SaveDataStorage, Qt::LeftButton); }, filterIndex,
-            file);
+            tab->SD_DataStorage,
+            [&] { QTest::mouseClick(tab->BB_SaveDataStorage, Qt::LeftButton); }, filterIndex, file);
     }
     void Open(int filterIndex, const QString& file) {
         WorkFileDialog(
-            form->OD_DataStorage,
-            [&] { QTest::mouseClick(form->BB_OpenDataStorage, Qt::LeftButton); }, filterIndex,
-            file);
+            tab->OD_DataStorage,
+            [&] { QTest::mouseClick(tab->BB_OpenDataStorage, Qt::LeftButton); }, filterIndex, file);
     }
 
     // Connects through the connection dialog's Ethernet page.
@@ -171,8 +171,8 @@ protected:
         EXPECT_EQ(charts->Series10->HalfWidth(),
                   int(std::round(x->coordToPixel(n)) - std::round(x->coordToPixel(0))) / 2);
     }
-    TDataStore& Store() { return *form->DataStore; }
-    uint8_t PollMode() { return form->PollState.PollMode.load(); }
+    TDataStore& Store() { return *tab->DataStore; }
+    uint8_t PollMode() { return form->DeviceLink->PollState.PollMode.load(); }
     QCPRange DetailAxis() { return charts->DS_DinamicChart->xAxis->range(); }
     QCPRange OverviewAxis() { return charts->DS_StaticChart->xAxis->range(); }
 
@@ -180,5 +180,6 @@ protected:
     MessageRecorder messages;
     std::unique_ptr<TForm1> form;
     std::unique_ptr<TForm5> connection;
+    TStorageTab* tab = nullptr;
     TStorageChartPanel* charts = nullptr;
 };

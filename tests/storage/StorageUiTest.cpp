@@ -16,11 +16,11 @@
 #include <atomic>
 #include <thread>
 
+#include "StorageTestSupport.h"
+#include "StorageUiSupport.h"
 #include "storage/ChartMath.h"
 #include "storage/LiveDrawing.h"
 #include "storage/StorageFiles.h"
-#include "StorageTestSupport.h"
-#include "StorageUiSupport.h"
 
 namespace {
 
@@ -55,21 +55,22 @@ protected:
     // writes as the polling thread would; nothing polls afterwards; the test feeds
     // the intake itself.
     void StartRecording() {
-        form->PollState.LinkKind = lkTcp;
+        form->DeviceLink->PollState.LinkKind = lkTcp;
         std::atomic<bool> done{false};
         std::vector<TPendingWrite> sent;
         std::thread poller([&] {
             while (!done) {
-                for (const TPendingWrite& w : form->PollState.Writes.Take()) sent.push_back(w);
+                for (const TPendingWrite& w : form->DeviceLink->PollState.Writes.Take())
+                    sent.push_back(w);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
-        QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+        QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
         done = true;
         poller.join();
         const std::vector<TPendingWrite> configuration = {
-            {26, uint16_t(form->SE_DivX2->value())},
-            {25, uint16_t(form->CB_SourseEvent->currentIndex())},
+            {26, uint16_t(tab->SE_DivX2->value())},
+            {25, uint16_t(tab->CB_SourseEvent->currentIndex())},
             {16, 2}};
         EXPECT_EQ(sent, configuration);
         ASSERT_EQ(PollMode(), pmStorage);
@@ -77,7 +78,7 @@ protected:
     // The sensor measures `n` more samples and a block read hands the ring to the hook.
     void Feed(int64_t n) {
         ring.Produce(n);
-        form->Opros_Contr->StorageIntake(ring.words, kScale);
+        form->DeviceLink->Opros_Contr->StorageIntake(ring.words, kScale);
     }
     // The same drawing on a store of the window's values, for comparison.
     void ExpectLiveChartsMatch(TLiveView& reference) {
@@ -111,38 +112,38 @@ TEST_F(StorageUi, ControlsCarryTheirCaptionsHintsAndRanges) {
         QAbstractButton* button;
         const char* text;
     } buttons[] = {
-        {form->BB_DS_Record, "Запись"},
-        {form->BB_DS_Stop, "Стоп"},
-        {form->BB_DS_Play, "Воспроизвести"},
-        {form->BB_DS_Pause, "Пауза"},
+        {tab->BB_DS_Record, "Запись"},
+        {tab->BB_DS_Stop, "Стоп"},
+        {tab->BB_DS_Play, "Воспроизвести"},
+        {tab->BB_DS_Pause, "Пауза"},
     };
     for (const auto& b : buttons) EXPECT_EQ(b.button->toolTip(), QString::fromUtf8(b.text));
-    EXPECT_EQ(form->BB_SaveDataStorage->text(), "Сохранить как...");
-    EXPECT_EQ(form->BB_OpenDataStorage->text(), "Открыть....");
-    EXPECT_EQ(form->GB_DS_RecordPlay->title(), "Запись / Воспроизведение:");
-    EXPECT_EQ(form->GB_DS_Settings->title(), "Настройки записи:");
-    EXPECT_EQ(form->L_Fdiscr->parentWidget(), form->GB_DS_Params);
-    EXPECT_EQ(form->TB_Speed->minimum(), 1);
-    EXPECT_EQ(form->TB_Speed->maximum(), 100);
-    EXPECT_EQ(form->TB_Speed->value(), 10);
-    EXPECT_EQ(form->SE_DivX2->minimum(), 0);
-    EXPECT_EQ(form->SE_DivX2->maximum(), 65535);
-    EXPECT_EQ(form->SE_DivX2->value(), 0);
-    ASSERT_EQ(form->CB_SourseEvent->count(), 2);
-    EXPECT_EQ(form->CB_SourseEvent->itemText(0), "Внутренний генератор датчика");
-    EXPECT_EQ(form->CB_SourseEvent->itemText(1), "Внешний сигнал SYNC");
-    EXPECT_EQ(form->CB_SourseEvent->currentIndex(), 0);
-    EXPECT_EQ(form->E_Fd->text(), "25000");
-    EXPECT_EQ(form->L_Fd->text(), "Частота генератора (Гц):");
-    EXPECT_FALSE(form->CB_OffVisualization->isChecked());
-    EXPECT_EQ(form->CB_OffVisualization->text(), "Отключить визуализацию при записи");
-    EXPECT_EQ(form->Tim_DS_Play->interval(), 1);
-    EXPECT_FALSE(form->Tim_DS_Play->isActive());
-    EXPECT_EQ(form->SD_DataStorage->nameFilters(),
+    EXPECT_EQ(tab->BB_SaveDataStorage->text(), "Сохранить как...");
+    EXPECT_EQ(tab->BB_OpenDataStorage->text(), "Открыть....");
+    EXPECT_EQ(tab->GB_DS_RecordPlay->title(), "Запись / Воспроизведение:");
+    EXPECT_EQ(tab->GB_DS_Settings->title(), "Настройки записи:");
+    EXPECT_EQ(tab->L_Fdiscr->parentWidget(), tab->GB_DS_Params);
+    EXPECT_EQ(tab->TB_Speed->minimum(), 1);
+    EXPECT_EQ(tab->TB_Speed->maximum(), 100);
+    EXPECT_EQ(tab->TB_Speed->value(), 10);
+    EXPECT_EQ(tab->SE_DivX2->minimum(), 0);
+    EXPECT_EQ(tab->SE_DivX2->maximum(), 65535);
+    EXPECT_EQ(tab->SE_DivX2->value(), 0);
+    ASSERT_EQ(tab->CB_SourseEvent->count(), 2);
+    EXPECT_EQ(tab->CB_SourseEvent->itemText(0), "Внутренний генератор датчика");
+    EXPECT_EQ(tab->CB_SourseEvent->itemText(1), "Внешний сигнал SYNC");
+    EXPECT_EQ(tab->CB_SourseEvent->currentIndex(), 0);
+    EXPECT_EQ(tab->E_Fd->text(), "25000");
+    EXPECT_EQ(tab->L_Fd->text(), "Частота генератора (Гц):");
+    EXPECT_FALSE(tab->CB_OffVisualization->isChecked());
+    EXPECT_EQ(tab->CB_OffVisualization->text(), "Отключить визуализацию при записи");
+    EXPECT_EQ(tab->Tim_DS_Play->interval(), 1);
+    EXPECT_FALSE(tab->Tim_DS_Play->isActive());
+    EXPECT_EQ(tab->SD_DataStorage->nameFilters(),
               QStringList({"BIN File(.bin) (*.bin)", "Text File(.txt) (*.txt)",
                            "Excel(.csv) (*.csv)", "Wav File(.wav) (*.wav)"}));
-    EXPECT_EQ(form->SD_DataStorage->defaultSuffix(), "csv");
-    EXPECT_EQ(form->OD_DataStorage->nameFilters(),
+    EXPECT_EQ(tab->SD_DataStorage->defaultSuffix(), "csv");
+    EXPECT_EQ(tab->OD_DataStorage->nameFilters(),
               QStringList({"BIN File(.bin) (*.bin)", "Text File(.txt) (*.txt)"}));
 
     EXPECT_EQ(charts->CB_Auto_MinMax_DS_DinamicChart->text(), "Авто масштабирование высоты ");
@@ -181,42 +182,42 @@ TEST_F(StorageUi, SampleRateTextFollowsSourceAndDivider) {
         {0, 3, "abc", "Частота дискретизации: 2500.000 Гц"},
     };
     for (const auto& c : cases) {
-        form->E_Fd->setText(QString::fromUtf8(c.fd));
-        form->CB_SourseEvent->setCurrentIndex(c.source);
-        form->SE_DivX2->setValue(c.divider);
-        form->UpdateSampleRateText();
-        EXPECT_EQ(form->L_Fdiscr->text(), QString::fromUtf8(c.text)) << c.source << c.divider;
-        EXPECT_EQ(form->E_Fd->isVisible(), c.source == 1);
-        EXPECT_EQ(form->L_Fd->isVisible(), c.source == 1);
+        tab->E_Fd->setText(QString::fromUtf8(c.fd));
+        tab->CB_SourseEvent->setCurrentIndex(c.source);
+        tab->SE_DivX2->setValue(c.divider);
+        tab->UpdateSampleRateText();
+        EXPECT_EQ(tab->L_Fdiscr->text(), QString::fromUtf8(c.text)) << c.source << c.divider;
+        EXPECT_EQ(tab->E_Fd->isVisible(), c.source == 1);
+        EXPECT_EQ(tab->L_Fd->isVisible(), c.source == 1);
     }
     // E_Fd has no change event of its own: the text follows at the next settings change.
-    form->CB_SourseEvent->setCurrentIndex(1);
-    form->SE_DivX2->setValue(0);
-    form->E_Fd->setText("8000");
-    EXPECT_EQ(form->L_Fdiscr->text(), "Частота дискретизации: ???");
-    form->SE_DivX2->setValue(1);
-    EXPECT_EQ(form->L_Fdiscr->text(), "Частота дискретизации: 4000.000 Гц");
+    tab->CB_SourseEvent->setCurrentIndex(1);
+    tab->SE_DivX2->setValue(0);
+    tab->E_Fd->setText("8000");
+    EXPECT_EQ(tab->L_Fdiscr->text(), "Частота дискретизации: ???");
+    tab->SE_DivX2->setValue(1);
+    EXPECT_EQ(tab->L_Fdiscr->text(), "Частота дискретизации: 4000.000 Гц");
 }
 
 TEST_F(StorageUi, RecordNeedsALinkAndGivesUpAtTheFirstFailedWrite) {
     OpenRecord(MakeRecord(1000));
     // No link: nothing at all happens.
-    QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
-    EXPECT_EQ(form->PollState.Writes.WriteMask(), 0);
+    QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
+    EXPECT_EQ(form->DeviceLink->PollState.Writes.WriteMask(), 0);
     EXPECT_EQ(Store().StoreCount(), 1000);
     EXPECT_TRUE(messages.Entries().isEmpty());
 
     // A link whose polling thread takes nothing: the first write is never taken.
-    form->PollState.LinkKind = lkTcp;
-    form->SE_DivX2->setValue(7);
-    QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+    form->DeviceLink->PollState.LinkKind = lkTcp;
+    tab->SE_DivX2->setValue(7);
+    QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
     EXPECT_EQ(messages.Entries(), (QList<MessageRecorder::Entry>{{true, MsgText[7]}}));
-    const std::vector<TPendingWrite> queued = form->PollState.Writes.Take();
+    const std::vector<TPendingWrite> queued = form->DeviceLink->PollState.Writes.Take();
     EXPECT_EQ(queued, (std::vector<TPendingWrite>{{26, 7}}));  // 25 and 16 never queued
     EXPECT_EQ(PollMode(), pmMonitor);
     EXPECT_EQ(Store().StoreCount(), 0);  // emptied before the sensor was asked
     EXPECT_FALSE(Store().IsRecording());
-    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+    EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
 
     // A link that takes the two settings but never the buffering reset: the storage
     // turns it began with end again, and the reset stays queued.
@@ -224,32 +225,32 @@ TEST_F(StorageUi, RecordNeedsALinkAndGivesUpAtTheFirstFailedWrite) {
     std::vector<TPendingWrite> taken;
     QTimer poller;
     QObject::connect(&poller, &QTimer::timeout, [&] {
-        for (const TPendingWrite& w : form->PollState.Writes.Take()) {
+        for (const TPendingWrite& w : form->DeviceLink->PollState.Writes.Take()) {
             if (w.Reg == 16)
-                form->PollState.Writes.Add(w.Reg, w.Val);
+                form->DeviceLink->PollState.Writes.Add(w.Reg, w.Val);
             else
                 taken.push_back(w);
         }
     });
     poller.start(5);
-    QTest::mouseClick(form->BB_DS_Record, Qt::LeftButton);
+    QTest::mouseClick(tab->BB_DS_Record, Qt::LeftButton);
     poller.stop();
     EXPECT_EQ(messages.Entries(), (QList<MessageRecorder::Entry>{{true, MsgText[7]}}));
     EXPECT_EQ(taken, (std::vector<TPendingWrite>{{26, 7}, {25, 0}}));
-    EXPECT_EQ(form->PollState.Writes.Take(), (std::vector<TPendingWrite>{{16, 2}}));
+    EXPECT_EQ(form->DeviceLink->PollState.Writes.Take(), (std::vector<TPendingWrite>{{16, 2}}));
     EXPECT_EQ(PollMode(), pmMonitor);
     EXPECT_FALSE(Store().IsRecording());
-    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+    EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
 }
 
 TEST_F(StorageUi, LiveDrawingFollowsTheRecordUntilTheStoreIsFull) {
     constexpr int32_t capacity = 400'000;
-    form->ReplaceDataStore(capacity);
+    tab->ReplaceDataStore(capacity);
     OpenRecord(MakeRecord(5000));  // replaced by the recording
-    form->Tim_DS_Play->start();
+    tab->Tim_DS_Play->start();
     StartRecording();
-    EXPECT_FALSE(form->Tim_DS_Play->isActive());
-    EXPECT_FALSE(form->BB_DS_Record->isEnabled());
+    EXPECT_FALSE(tab->Tim_DS_Play->isActive());
+    EXPECT_FALSE(tab->BB_DS_Record->isEnabled());
     EXPECT_FALSE(charts->Series10->visible());
     EXPECT_EQ(Store().StoreCount(), 0);
     EXPECT_EQ(DetailAxis(), QCPRange(0, 10000));
@@ -264,35 +265,35 @@ TEST_F(StorageUi, LiveDrawingFollowsTheRecordUntilTheStoreIsFull) {
         {3}, {4000}, {7000}, {39999}, {30000}, {39000}, {1}, {39000, 39000, 39000}, {50}};
     for (const std::vector<int64_t>& tick : reads) {
         for (int64_t n : tick) Feed(n);
-        form->Timer_DataStorageTimer();
+        tab->Timer_DataStorageTimer();
         ExpectLiveChartsMatch(reference);
-        EXPECT_EQ(form->Label63->text(), "Количество записей: " + QString::number(ring.written));
-        EXPECT_FALSE(Store().StorageTimerBusy.load());
+        EXPECT_EQ(tab->Label63->text(), "Количество записей: " + QString::number(ring.written));
+        EXPECT_FALSE(form->DeviceLink->PollState.StorageTimerBusy.load());
     }
     // Without visualisation only the labels follow.
-    form->CB_OffVisualization->setChecked(true);
+    tab->CB_OffVisualization->setChecked(true);
     const auto detail = PointsOf(charts->LineSeries7);
     const int32_t drawn = charts->DrawnCount();
     Feed(20000);
-    form->Timer_DataStorageTimer();
+    tab->Timer_DataStorageTimer();
     EXPECT_EQ(charts->DrawnCount(), drawn);
     EXPECT_TRUE(SamePoints(PointsOf(charts->LineSeries7), detail));
-    EXPECT_EQ(form->Label63->text(), "Количество записей: " + QString::number(ring.written));
-    form->CB_OffVisualization->setChecked(false);
-    form->Timer_DataStorageTimer();
+    EXPECT_EQ(tab->Label63->text(), "Количество записей: " + QString::number(ring.written));
+    tab->CB_OffVisualization->setChecked(false);
+    tab->Timer_DataStorageTimer();
     ExpectLiveChartsMatch(reference);
 
     // Play and Pause are ignored while recording.
-    QTest::mouseClick(form->BB_DS_Play, Qt::LeftButton);
-    EXPECT_FALSE(form->Tim_DS_Play->isActive());
+    QTest::mouseClick(tab->BB_DS_Play, Qt::LeftButton);
+    EXPECT_FALSE(tab->Tim_DS_Play->isActive());
 
     // The store fills: the entries up to the capacity are kept, the recording ends by
     // itself and the next tick shows the whole record.
     while (PollMode() == pmStorage) Feed(39'000);
     EXPECT_EQ(Store().StoreCount(), capacity);
-    EXPECT_FALSE(form->BB_DS_Record->isEnabled());
-    form->Timer_DataStorageTimer();
-    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+    EXPECT_FALSE(tab->BB_DS_Record->isEnabled());
+    tab->Timer_DataStorageTimer();
+    EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
     EXPECT_EQ(Store().AllocatedValues(), std::size_t(capacity));
     for (int64_t i = 0; i < capacity; ++i)
         ASSERT_EQ(Store().D()[i], TFakeRing::Expected(i, kScale)) << i;
@@ -300,7 +301,7 @@ TEST_F(StorageUi, LiveDrawingFollowsTheRecordUntilTheStoreIsFull) {
 }
 
 TEST_F(StorageUi, StoreFilledDuringATickStillGetsItsStop) {
-    form->ReplaceDataStore(50'000);
+    tab->ReplaceDataStore(50'000);
     StartRecording();
     Feed(30'000);
     // The polling thread fills the store while the tick runs: it finds the handler
@@ -308,15 +309,15 @@ TEST_F(StorageUi, StoreFilledDuringATickStillGetsItsStop) {
     form->StoreCountSource = [this] {
         if (PollMode() == pmStorage) {
             Feed(39'000);
-            EXPECT_TRUE(Store().StorageTimerBusy.load());
+            EXPECT_TRUE(form->DeviceLink->PollState.StorageTimerBusy.load());
         }
         return Store().StoreCount();
     };
-    form->Timer_DataStorage->stop();
-    form->Timer_DataStorageTimer();
+    tab->Timer_DataStorage->stop();
+    tab->Timer_DataStorageTimer();
     EXPECT_EQ(PollMode(), pmMonitor);
-    EXPECT_TRUE(form->Timer_DataStorage->isActive());
-    ASSERT_TRUE(WaitUntil([&] { return form->BB_DS_Record->isEnabled(); }));
+    EXPECT_TRUE(tab->Timer_DataStorage->isActive());
+    ASSERT_TRUE(WaitUntil([&] { return tab->BB_DS_Record->isEnabled(); }));
     EXPECT_EQ(Store().AllocatedValues(), 50'000u);
     ExpectWholeRecordShown();
 }
@@ -324,28 +325,28 @@ TEST_F(StorageUi, StoreFilledDuringATickStillGetsItsStop) {
 // A storage tick armed by the last storage turn may come after Stop or while the next
 // Record configures the sensor: it must neither reset the view nor cancel the recording.
 TEST_F(StorageUi, LateStorageTicksChangeNothing) {
-    form->ReplaceDataStore(200'000);
-    form->Timer_DataStorage->setInterval(1);
-    form->Timer_DataStorage->start();  // comes during the configuration
+    tab->ReplaceDataStore(200'000);
+    tab->Timer_DataStorage->setInterval(1);
+    tab->Timer_DataStorage->start();  // comes during the configuration
     StartRecording();
     EXPECT_TRUE(Store().IsRecording());
-    EXPECT_FALSE(form->BB_DS_Record->isEnabled());
+    EXPECT_FALSE(tab->BB_DS_Record->isEnabled());
     Feed(30'000);
-    form->Timer_DataStorageTimer();
-    QTest::mouseClick(form->BB_DS_Stop, Qt::LeftButton);
+    tab->Timer_DataStorageTimer();
+    QTest::mouseClick(tab->BB_DS_Stop, Qt::LeftButton);
     DragDetail(Qt::LeftButton, 200, 400);
     const QCPRange zoomed = DetailAxis();
-    form->Timer_DataStorageTimer();
+    tab->Timer_DataStorageTimer();
     EXPECT_EQ(DetailAxis(), zoomed);
-    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+    EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
 }
 
 TEST_F(StorageUi, ChartGesturesAreIgnoredWhileRecording) {
-    form->ReplaceDataStore(1'000'000);
+    tab->ReplaceDataStore(1'000'000);
     StartRecording();
     for (int i = 0; i < 5; ++i) {
         Feed(30'000);
-        form->Timer_DataStorageTimer();
+        tab->Timer_DataStorageTimer();
     }
     charts->P_DS_Info1->setText("-");
     const auto detail = PointsOf(charts->LineSeries7);
@@ -373,8 +374,8 @@ TEST_F(StorageUi, OpenShowsTheWholeRecordAndPlaybackRunsToItsEnd) {
     const std::vector<float> values = MakeRecord(123'457);
     OpenRecord(values);
     EXPECT_TRUE(messages.Entries().isEmpty());
-    EXPECT_EQ(form->Label63->text(), "Количество записей: 123457");
-    EXPECT_EQ(form->PB2->value(), 0);
+    EXPECT_EQ(tab->Label63->text(), "Количество записей: 123457");
+    EXPECT_EQ(tab->PB2->value(), 0);
     ExpectWholeRecordShown();
 
     // Jump to the start, zoom to a narrow window there, then play at full speed.
@@ -382,36 +383,36 @@ TEST_F(StorageUi, OpenShowsTheWholeRecordAndPlaybackRunsToItsEnd) {
     EXPECT_EQ(charts->Series10->X(), 0);
     const double h = 123'457 / 2.0;
     EXPECT_EQ(DetailAxis(), QCPRange(-h, h));  // the window keeps its width
-    form->TB_Speed->setValue(100);
-    QTest::mouseClick(form->BB_DS_Play, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !form->Tim_DS_Play->isActive(); }));
+    tab->TB_Speed->setValue(100);
+    QTest::mouseClick(tab->BB_DS_Play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !tab->Tim_DS_Play->isActive(); }));
     EXPECT_EQ(charts->Series10->X(), 123'457);  // stops exactly at the overview maximum
     EXPECT_NEAR(DetailAxis().lower, 123'457 - h, 1e-6);
     EXPECT_NEAR(DetailAxis().upper, 123'457 + h, 1e-6);
     EXPECT_TRUE(SamePoints(PointsOf(charts->LineSeries7),
                            PlainPoints(Store(), TruncIndex(123'457 - h), TruncIndex(123'457 + h))));
-    EXPECT_EQ(form->Label63->text(), "Количество записей: 123457");
+    EXPECT_EQ(tab->Label63->text(), "Количество записей: 123457");
 
     // Slow playback from the middle, paused after a few ticks.
-    form->TB_Speed->setValue(3);
+    tab->TB_Speed->setValue(3);
     QTest::mouseClick(charts->DS_StaticChart, Qt::LeftButton, {},
                       QPoint(charts->DS_StaticChart->width() / 2, 25));
     const double start = charts->Series10->X();
-    QTest::mouseClick(form->BB_DS_Play, Qt::LeftButton);
+    QTest::mouseClick(tab->BB_DS_Play, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return charts->Series10->X() >= start + 30; }));
-    QTest::mouseClick(form->BB_DS_Pause, Qt::LeftButton);
-    EXPECT_FALSE(form->Tim_DS_Play->isActive());
+    QTest::mouseClick(tab->BB_DS_Pause, Qt::LeftButton);
+    EXPECT_FALSE(tab->Tim_DS_Play->isActive());
     const double moved = charts->Series10->X() - start;
     EXPECT_GT(moved, 0);
     EXPECT_NEAR(std::fmod(moved, 3.0), 0.0, 1e-6);  // 3 samples per tick at speed 3
-    EXPECT_EQ(form->Label63->text(),
+    EXPECT_EQ(tab->Label63->text(),
               "Количество записей: " + QString::number(TruncIndex(charts->Series10->X())));
 
     // Stop returns to the whole record with the marker in its middle.
-    QTest::mouseClick(form->BB_DS_Play, Qt::LeftButton);
-    QTest::mouseClick(form->BB_DS_Stop, Qt::LeftButton);
-    EXPECT_FALSE(form->Tim_DS_Play->isActive());
-    EXPECT_EQ(form->focusWidget(), form->BB_DS_Stop);
+    QTest::mouseClick(tab->BB_DS_Play, Qt::LeftButton);
+    QTest::mouseClick(tab->BB_DS_Stop, Qt::LeftButton);
+    EXPECT_FALSE(tab->Tim_DS_Play->isActive());
+    EXPECT_EQ(form->focusWidget(), tab->BB_DS_Stop);
     ExpectWholeRecordShown();
 }
 
@@ -549,14 +550,14 @@ TEST_F(StorageUi, FilesThroughTheDialogs) {
     ASSERT_EQ(Store().StoreCount(), 3);
     EXPECT_EQ(Store().D()[0], 12.3f);
     EXPECT_EQ(Store().D()[1], -0.5f);
-    EXPECT_EQ(form->Label63->text(), "Количество записей: 3");
+    EXPECT_EQ(tab->Label63->text(), "Количество записей: 3");
 
     // "Excel(.csv)" with the name data.txt writes data.csv.
     Save(3, exeDir.filePath("data.txt"));
     EXPECT_FALSE(QFile::exists(exeDir.filePath("data.txt")));
     EXPECT_EQ(ReadAll(exeDir.filePath("data.csv")), "0;12,30000;\r\n1;-0,50000;\r\n2;7,00000;\r\n");
-    EXPECT_EQ(form->SD_DataStorage->selectedFiles().value(0), exeDir.filePath("data.csv"));
-    EXPECT_EQ(form->PB2->value(), 0);
+    EXPECT_EQ(tab->SD_DataStorage->selectedFiles().value(0), exeDir.filePath("data.csv"));
+    EXPECT_EQ(tab->PB2->value(), 0);
 
     // Cancelling either dialog changes nothing.
     Open(1, QString());
@@ -592,20 +593,20 @@ TEST_F(StorageUi, FilesThroughTheDialogs) {
     EXPECT_EQ(Store().StoreCount(), 0);
     EXPECT_EQ(charts->LineSeries7->dataCount(), 0);
     EXPECT_EQ(charts->LineSeries9->dataCount(), 0);
-    EXPECT_EQ(form->Label63->text(), "Количество записей: 0");
+    EXPECT_EQ(tab->Label63->text(), "Количество записей: 0");
 }
 
 TEST_F(StorageUi, ClearAndOpenEndARecordingFirst) {
-    form->ReplaceDataStore(400'000);
+    tab->ReplaceDataStore(400'000);
     StartRecording();
     Feed(30'000);
-    form->Timer_DataStorageTimer();
-    form->ClearDataStore();
+    tab->Timer_DataStorageTimer();
+    tab->ClearDataStore();
     EXPECT_EQ(PollMode(), pmMonitor);
     EXPECT_FALSE(Store().IsRecording());
     EXPECT_EQ(Store().StoreCount(), 0);
     EXPECT_EQ(Store().D(), nullptr);
-    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+    EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
     EXPECT_EQ(charts->LineSeries7->dataCount(), 0);
     EXPECT_EQ(charts->LineSeries9->dataCount(), 0);
     EXPECT_EQ(charts->Series10->X(), 0);
@@ -617,7 +618,7 @@ TEST_F(StorageUi, ClearAndOpenEndARecordingFirst) {
     const std::vector<float> values = MakeRecord(12'345);
     OpenRecord(values);
     EXPECT_EQ(PollMode(), pmMonitor);
-    EXPECT_TRUE(form->BB_DS_Record->isEnabled());
+    EXPECT_TRUE(tab->BB_DS_Record->isEnabled());
     Feed(100);
     EXPECT_EQ(Store().StoreCount(), 12'345);
     EXPECT_EQ(std::memcmp(Store().D(), values.data(), values.size() * 4), 0);
