@@ -9,9 +9,15 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace modelio {
+
+// One progress call, where the window has given one.
+inline void Report(const std::function<void(int64_t)>& f, int64_t value) {
+    if (f) f(value);
+}
 
 inline void PutU16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);

@@ -78,10 +78,6 @@ QString ModelSaveFileName(const QString& chosen, TModelFormat format) {
 
 namespace {
 
-void Report(const std::function<void(int64_t)>& f, int64_t value) {
-    if (f) f(value);
-}
-
 constexpr std::size_t SrsRecordBytes = 12;
 
 void PutPoint(uint8_t* p, const T3DPoint& point) {

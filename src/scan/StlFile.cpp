@@ -13,10 +13,6 @@ using namespace modelio;
 
 namespace {
 
-void Report(const std::function<void(int64_t)>& f, int64_t value) {
-    if (f) f(value);
-}
-
 // Starts with "solid" after blanks, as every text STL does.
 bool LooksLikeText(const uint8_t* head, std::size_t n) {
     std::size_t i = 0;
