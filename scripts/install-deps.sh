@@ -8,6 +8,7 @@ packages=(
   libqcustomplot-dev libmodbus-dev libalglib-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mbpoll
+  admesh python3-stl python3-numpy
   fonts-dejavu-core
 )
 missing=()
