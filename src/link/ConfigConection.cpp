@@ -24,16 +24,6 @@ namespace {
 
 const QString SelectComItem = QStringLiteral("Select COM");
 
-// A file whose words the controls cannot show is as good as damaged.
-bool WordsUsable(const TConnectionWords& w) {
-    if (w[cwSpeedIndex] >= SpeedList.size() || w[cwParity] >= ParityList.size() ||
-        w[cwStopBits] >= StopBitsList.size())
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (w[cwIp1 + i] > 255) return false;
-    return true;
-}
-
 QLabel* MakeLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
 QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) {
@@ -336,7 +326,7 @@ bool TForm5::SaveSettings() {
 
 void TForm5::LoadSettings() {
     TConnectionWords words{};
-    if (!ReadConnectionFile(ConnectionFilePath(), words) || !WordsUsable(words)) {
+    if (!ReadConnectionFile(ConnectionFilePath(), words) || !ConnectionWordsUsable(words)) {
         WriteDefaults();
         return;
     }

@@ -26,6 +26,17 @@ bool ReadConnectionFile(const QString& path, TConnectionWords& words) {
     return true;
 }
 
+bool ConnectionWordsUsable(const TConnectionWords& w) {
+    // The port is opened by an 8-bit number: COM300 would open COM44.
+    if (w[cwComPort] > 255) return false;
+    if (w[cwSpeedIndex] >= SpeedList.size() || w[cwParity] >= ParityList.size() ||
+        w[cwStopBits] >= StopBitsList.size())
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (w[cwIp1 + i] > 255) return false;
+    return true;
+}
+
 bool WriteConnectionFile(const QString& path, const TConnectionWords& words) {
     QByteArray bytes;
     bytes.reserve(ConnectionWordCount * 2);

@@ -55,6 +55,9 @@ QString ConnectionFilePath();  // ConfigDir() + "ConfigConnections.cfg"
 // Reads the first 13 words. False when the file is missing, shorter than 26 bytes or
 // unreadable; `words` is then untouched.
 bool ReadConnectionFile(const QString& path, TConnectionWords& words);
+// Whether the dialog can show and use the words as they are: items for the list indices,
+// octets up to 255, a COM number of one byte. Other words mean a damaged file.
+bool ConnectionWordsUsable(const TConnectionWords& words);
 // Replaces the file as a whole (written beside it, then renamed), so a failed write
 // never leaves a truncated file behind.
 bool WriteConnectionFile(const QString& path, const TConnectionWords& words);
