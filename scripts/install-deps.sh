@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Sondrel builds and tests with. Safe to run again:
-# it only calls apt-get when something is missing.
+# Installs the Debian 12 packages Sondrel builds and tests with, and any packages named
+# as arguments. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -10,6 +10,7 @@ packages=(
   xvfb xauth mbpoll
   admesh python3-stl python3-numpy
   fonts-dejavu-core
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

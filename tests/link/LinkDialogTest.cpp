@@ -159,11 +159,13 @@ TEST_F(LinkDialog, EveryShowingReloadsTheFileAndLeavesTheResultsAlone) {
 
 TEST_F(LinkDialog, MissingOrDamagedFilesAreReplacedByTheDefaults) {
     TConnectionWords speedBeyond = DefaultConnectionWords, parityBeyond = DefaultConnectionWords,
-                     stopBeyond = DefaultConnectionWords, octetBeyond = DefaultConnectionWords;
+                     stopBeyond = DefaultConnectionWords, octetBeyond = DefaultConnectionWords,
+                     portBeyond = DefaultConnectionWords;
     speedBeyond[cwSpeedIndex] = 11;
     parityBeyond[cwParity] = 3;
     stopBeyond[cwStopBits] = 3;
     octetBeyond[cwIp1 + 2] = 256;
+    portBeyond[cwComPort] = 300;
     const QByteArray longer = QByteArray(26, '\0') + QByteArray("tail");
     const struct {
         const char* Name;
@@ -176,6 +178,7 @@ TEST_F(LinkDialog, MissingOrDamagedFilesAreReplacedByTheDefaults) {
         {"parity index beyond the list", [&] { WriteWords(parityBeyond); }, true},
         {"stop-bits index beyond the list", [&] { WriteWords(stopBeyond); }, true},
         {"octet above 255", [&] { WriteWords(octetBeyond); }, true},
+        {"COM number above 255", [&] { WriteWords(portBeyond); }, true},
         // Only the first 26 bytes count; a longer file is read, not replaced.
         {"longer than 26 bytes", [&] { WriteBytes(longer); }, false},
     };
