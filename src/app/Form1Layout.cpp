@@ -156,10 +156,14 @@ void TForm1::BuildPages() {
 void TForm1::BuildStatusBar() {
     SB1 = Named(new TStatusPanels(
                     {
-                        {psOwnerDraw, StatusPanelWidths[0]},
-                        {psOwnerDraw, StatusPanelWidths[1]},
-                        {psText, StatusPanelWidths[2], Qt::AlignLeft},
-                        {psText, StatusPanelWidths[3], Qt::AlignRight},
+                        {psOwnerDraw, StatusPanelWidths[0], Qt::AlignLeft,
+                         QStringLiteral("Состояние связи")},
+                        {psOwnerDraw, StatusPanelWidths[1], Qt::AlignLeft,
+                         QStringLiteral("Индикатор связи")},
+                        {psText, StatusPanelWidths[2], Qt::AlignLeft,
+                         QStringLiteral("Ошибки связи")},
+                        {psText, StatusPanelWidths[3], Qt::AlignRight,
+                         QStringLiteral("Устройство")},
                     },
                     this),
                 "SB1");

@@ -1,6 +1,8 @@
 #pragma once
 // The main window's status bar: a row of fixed-width panels. Text panels paint their
 // own text; owner-drawn panels call the bar's OnDrawPanel handler to paint themselves.
+// Each panel shows on the accessibility bus under its own name, with its text as value,
+// since a painted panel is otherwise an unnamed filler to a screen reader.
 
 #include <QList>
 #include <QStatusBar>
@@ -19,14 +21,14 @@ class TStatusPanel : public QWidget {
     Q_OBJECT
 public:
     TStatusPanel(TStatusPanels* bar, int index, TStatusPanelStyle style, int width,
-                 Qt::Alignment alignment);
+                 Qt::Alignment alignment, const QString& accessibleName);
 
     int Index() const { return index; }
     TStatusPanelStyle Style() const { return style; }
     // The width the panel was given; the last panel may grow beyond it.
     int PanelWidth() const { return panelWidth; }
     QString Text() const { return text; }
-    // Repaints the panel when the text changes.
+    // Repaints the panel and tells assistive technology when the text changes.
     void SetText(const QString& value);
 
 protected:
@@ -48,6 +50,7 @@ public:
         TStatusPanelStyle Style;
         int Width;
         Qt::Alignment Alignment = Qt::AlignLeft;
+        QString AccessibleName = {};
     };
     // Handler for owner-drawn panels: the bar, the panel and the panel's rectangle.
     using TDrawPanelHandler = std::function<void(TStatusPanels& bar, TStatusPanel& panel,

@@ -25,7 +25,13 @@ namespace {
 
 const QString SelectComItem = QStringLiteral("Select COM");
 
-QLabel* MakeLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+// The label is the control's buddy, so a screen reader names the control after its own
+// label rather than after the group box around it.
+QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
 
 QPushButton* MakeButton(const char* name, const QString& text, QWidget* parent) {
     auto* b = Named(new QPushButton(text, parent), name);
@@ -128,8 +134,8 @@ void TForm5::BuildControls() {
     auto* layout = new QVBoxLayout(this);
 
     auto* strip = new QHBoxLayout;
-    strip->addWidget(MakeLabel(QStringLiteral("Адрес устройства:"), this));
     SE_Adr = MakeSpin("SE_Adr", 1, 255, 1, this);
+    strip->addWidget(MakeLabel(QStringLiteral("Адрес устройства:"), SE_Adr, this));
     strip->addWidget(SE_Adr);
     strip->addStretch(1);
     layout->addLayout(strip);
@@ -161,7 +167,7 @@ void TForm5::BuildControls() {
         {QStringLiteral("ТаймАут (мсек):"), SE_TimeA},
     };
     for (int row = 0; row < uartRows.size(); ++row) {
-        uart->addWidget(MakeLabel(uartRows[row].first, GB_Uart), row, 0);
+        uart->addWidget(MakeLabel(uartRows[row].first, uartRows[row].second, GB_Uart), row, 0);
         uart->addWidget(uartRows[row].second, row, 1);
     }
     AddPageButtons(uartPage, B_UART_Ok, "B_UART_Ok", B_Cancel_Uart, "B_Cancel_Uart");
@@ -177,9 +183,9 @@ void TForm5::BuildControls() {
     ME_IP->setInputMask(QStringLiteral("999.999.999.999;0"));
     ME_IP->setText(QStringLiteral("192.168.001.103"));
     IP_Port = MakeSpin("IP_Port", 502, 65535, 502, GB_Ethernet);
-    ethernet->addWidget(MakeLabel(QStringLiteral("IP адрес"), GB_Ethernet), 0, 0);
+    ethernet->addWidget(MakeLabel(QStringLiteral("IP адрес"), ME_IP, GB_Ethernet), 0, 0);
     ethernet->addWidget(ME_IP, 0, 1);
-    ethernet->addWidget(MakeLabel(QStringLiteral("Порт:"), GB_Ethernet), 1, 0);
+    ethernet->addWidget(MakeLabel(QStringLiteral("Порт:"), IP_Port, GB_Ethernet), 1, 0);
     ethernet->addWidget(IP_Port, 1, 1);
     AddPageButtons(ethernetPage, B_Ethernet_Ok, "B_Ethernet_Ok", B_Cancel_Ethernet,
                    "B_Cancel_Ethernet");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -434,6 +435,26 @@ TEST_F(LinkDialog, PortsFoundOnTheMachineIncludeTheComLinks) {
     };
     for (const auto& n : names)
         EXPECT_EQ(FriendlyPortName(n.Description, n.Manufacturer, n.Device, n.Number), n.Expected);
+}
+
+TEST_F(LinkDialog, SpinBoxesAndEditsAreNamedAfterTheirOwnLabels) {
+    TForm5& f = Make();
+    Show();
+    const struct {
+        QWidget* control;
+        const char* name;
+    } cases[] = {
+        {f.SE_Adr, "Адрес устройства:"}, {f.SE_TimeA, "ТаймАут (мсек):"},
+        {f.ME_IP, "IP адрес"},            {f.IP_Port, "Порт:"},
+    };
+    // Combo boxes are left out: on Linux their name is their current text and the
+    // label reaches the reader through the label relation.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
 }
 
 }  // namespace
