@@ -17,6 +17,9 @@
 #include "core/Messages.h"
 #include "core/Paths.h"
 #include "monitor/DistanceTab.h"
+#include "plugins/PluginCore.h"
+#include "plugins/PluginGroup.h"
+#include "scan/ScanTab.h"
 #include "scene/CaseObjects3D.h"
 #include "storage/StorageTab.h"
 
@@ -75,13 +78,20 @@ void TForm1::FormCreate() {
     CaseObjects3D1 = new TCaseObjects3D(P_3DModel);
     P_3DModel->layout()->addWidget(CaseObjects3D1);
     SetupMainScene(*CaseObjects3D1);
-    // TODO: scan the plug-in folder and load the plug-ins once the plug-in host exists.
+    PluginGroup->SetStyleNameSource([this] { return CB_Styles->currentText(); });
+    PluginGroup->ScanPlugins(PluginsDir());
 
     CB_Styles->setVisible(true);
     FillStyleList();
 
-    // TODO: load the scan settings and set up the scan step and line time once the scan
-    // tab exists.
+    // The scan tab read its settings file when it was built; its style index goes
+    // through the ordinary style change, and one naming no item selects "Windows".
+    // Restoring the saved look is no change by the user: it owes no restart warning.
+    const int styleIndex = TabSheet_3D->StyleIndex();
+    CB_Styles->setCurrentIndex(styleIndex < CB_Styles->count() ? styleIndex : 0);
+    StyleWarningShown = true;
+    CB_StylesChange();
+
     DeviceLink->PollState.Writes.Take();  // the write queue starts empty
     StyleWarningShown = false;            // the style warning is owed once per run
 }
@@ -176,7 +186,8 @@ void TForm1::CB_StylesChange() {
     // The new look re-creates the 3D view's window: its GL resources are built again
     // on the next paint.
     MainSceneStyleChanged(*CaseObjects3D1);
-    // TODO: tell the plug-ins to terminate once the plug-in host exists.
+    // Open plug-in windows were made in the old look: they are closed.
+    PluginHost->TerminatePlugins();
 }
 
 bool TForm1::FormCloseQuery() {
@@ -191,8 +202,10 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormClose() {
-    // TODO: tell the plug-ins to terminate and unload them, and save the scan settings,
-    // once the plug-in host and the scan tab exist.
+    PluginHost->TerminatePlugins();
+    PluginGroup->FreePlugins();
+    TabSheet_3D->SetStyleIndex(CB_Styles->currentIndex());
+    TabSheet_3D->SaveScanConfig();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -221,7 +234,14 @@ void TForm1::ApplicationEvents1Minimize() { SendWindowStateToPlugins(1); }
 void TForm1::ApplicationEvents1Restore() { SendWindowStateToPlugins(0); }
 
 void TForm1::SendWindowStateToPlugins(int32_t state) {
-    // TODO: the plug-in host fills this hook: every loaded plug-in gets the state as
-    // data of type 3, passed by address.
-    (void)state;
+    if (state == 1)
+        PluginGroup->ApplicationEvents1Minimize();
+    else
+        PluginGroup->ApplicationEvents1Restore();
+}
+
+void TForm1::RebuildWorkObject() {
+    // TODO: rebuild scene object 1 from the scan tab's WorkLines once the scene offers
+    // building an object from triangles (the model-building work); until then a plug-in's
+    // change shows in its own window only.
 }

@@ -29,6 +29,9 @@ class TDistanceTab;
 class TForm4;
 class TForm5;
 class TPageControl;
+class TPluginGroup;
+class TPluginHost;
+class TScanTab;
 class TStatusPanel;
 class TStatusPanels;
 class TStorageTab;
@@ -62,7 +65,7 @@ public:
     TPageControl* PageControl1;
     TDistanceTab* TabSheet_Dis;
     QWidget* TabSheet_Service;
-    QWidget* TabSheet_3D;
+    TScanTab* TabSheet_3D;
     TStorageTab* TabSheet_DataStorage;
     TCaptionPanel* P_Increase;
     QCheckBox* CB_ChangeSize;
@@ -87,6 +90,8 @@ public:
 
     // The 3D view of the scanning tab, inside P_3DModel.
     TCaseObjects3D* CaseObjects3D1 = nullptr;
+    // The plug-in list on the scan tab's processing page, over PluginHost.
+    TPluginGroup* PluginGroup = nullptr;
 
     // The data store's record count for Label63; none means an empty store.
     std::function<int32_t()> StoreCountSource;
@@ -151,6 +156,9 @@ private:
     // Sends the window state to the plug-ins: 1 minimised, 0 restored.
     void SendWindowStateToPlugins(int32_t state);
 
+    // Callback code 0: scene object 1 from WorkLines.
+    void RebuildWorkObject();
+
     void ConnectLink();
     void DisconnectLink();
     void ShowConnectButton(bool connected);
@@ -160,6 +168,10 @@ private:
     bool linkChanging = false;  // a connect or disconnect is pumping events
 
 public:
+    // The loaded plug-ins. Declared before DeviceLink so that the polling thread stops
+    // first; it is a member, so it goes before the child widgets whose grids it refers to
+    // (the scan tab's WorkLines) and before QApplication.
+    std::unique_ptr<TPluginHost> PluginHost;
     // The poll state, the polling thread and the write queue; the tabs record through
     // it. Declared last so that its polling thread stops before any other member goes
     // away; the tabs it feeds are child widgets and go later still.

@@ -3,9 +3,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -17,6 +20,9 @@
 #include "app/PageControl.h"
 #include "app/StatusPanels.h"
 #include "monitor/DistanceTab.h"
+#include "plugins/PluginCore.h"
+#include "plugins/PluginGroup.h"
+#include "scan/ScanTab.h"
 #include "storage/StorageTab.h"
 #include "widgets/Named.h"
 
@@ -115,20 +121,34 @@ void TForm1::BuildPages() {
     TabSheet_Dis = new TDistanceTab;
     TabSheet_Service = Named(new QWidget, "TabSheet_Service");
 
-    TabSheet_3D = Named(new QWidget, "TabSheet_3D");
-    auto* tab3D = new QHBoxLayout(TabSheet_3D);
-    tab3D->setContentsMargins(2, 2, 2, 2);
-    // The scan settings pages go to the left of the view area.
-    auto* viewArea = new QVBoxLayout;
-    viewArea->setSpacing(2);
+    // The scan tab loads its settings file as it is built; the view and its enlarge
+    // strip stay the frame's and go into the tab's view column.
+    TabSheet_3D = Named(new TScanTab, "TabSheet_3D");
     P_Increase = MakeEnlargeStrip(TabSheet_3D, "P_Increase", "CB_ChangeSize", CB_ChangeSize);
-    viewArea->addWidget(P_Increase);
+    TabSheet_3D->ViewArea->addWidget(P_Increase);
     P_3DModel = Named(new QWidget(TabSheet_3D), "P_3DModel");
     P_3DModel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     new QVBoxLayout(P_3DModel);
     P_3DModel->layout()->setContentsMargins(0, 0, 0, 0);
-    viewArea->addWidget(P_3DModel, 1);
-    tab3D->addLayout(viewArea, 1);
+    TabSheet_3D->ViewArea->addWidget(P_3DModel, 1);
+
+    TPluginHostEvents events;
+    events.RebuildWorkObject = [this] { RebuildWorkObject(); };
+    events.Progress = [this](int percent) { TabSheet_3D->PB1->setValue(percent); };
+    events.SetInfo = [this](const QString& text) { TabSheet_3D->P_Info->setText(text); };
+    events.ShowAndProcess = [this] {
+        show();
+        QCoreApplication::processEvents();
+    };
+    events.Focus = [this] {
+        activateWindow();
+        setFocus();
+    };
+    events.Show = [this] { show(); };
+    PluginHost = std::make_unique<TPluginHost>(TabSheet_3D->Scan.WorkLines,
+                                               TabSheet_3D->Scan.NormalizedLines, events);
+    PluginGroup = Named(new TPluginGroup(*PluginHost, TabSheet_3D->TS_FilterData), "PluginGroup");
+    TabSheet_3D->FilterDataLayout->addWidget(PluginGroup, 1);
 
     TabSheet_DataStorage = new TStorageTab(*DeviceLink);
     P_VibrationIncrease = MakeEnlargeStrip(TabSheet_DataStorage, "P_VibrationIncrease",

@@ -10,6 +10,7 @@
 #include "scene/CaseObjects3D.h"
 #include "FrameTestSupport.h"
 #include "app/PageControl.h"
+#include "scan/ScanTab.h"
 #include "support/MessageRecorder.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "FrameTestSupport.h"
 #include "app/CaptionPanel.h"
 #include "app/PageControl.h"
+#include "scan/ScanTab.h"
 #include "app/StatusPanels.h"
 #include "scene/CaseObjects3D.h"
 #include "storage/StorageTab.h"
