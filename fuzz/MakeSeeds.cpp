@@ -71,13 +71,13 @@ void Save(const char* harness, const char* name, const std::vector<float>& value
 
 void StoreSeeds() {
     Save("store_bin", "readings.bin", Readings, TStorageFormat::Bin);
-    Save("store_bin", "specials.bin", Specials, TStorageFormat::Bin);
+    Save("store_bin", "nan_inf_extremes.bin", Specials, TStorageFormat::Bin);
     Save("store_bin", "blocks.bin", Blocks(), TStorageFormat::Bin);
     Put("store_bin", "empty.bin", {});
     Put("store_bin", "float_and_three_bytes.bin", QByteArray("\x00\x00\x80\x3f\x01\x02\x03", 7));
 
     Save("store_txt", "readings.txt", Readings, TStorageFormat::Txt);
-    Save("store_txt", "specials.txt", Specials, TStorageFormat::Txt);
+    Save("store_txt", "nan_inf_extremes.txt", Specials, TStorageFormat::Txt);
     Save("store_txt", "blocks.txt", Blocks(), TStorageFormat::Txt);
     Save("store_txt", "readings_as_csv.txt", Readings, TStorageFormat::Csv);
     const struct {
