@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "core/Messages.h"
 #include "link/DeviceLink.h"
@@ -179,9 +180,8 @@ void TStorageTab::BuildDialogs() {
 
 void TStorageTab::ConnectHandlers() {
     TOprosContr& thread = *link.Opros_Contr;
-    thread.StorageIntake = [this](std::span<const uint16_t> words, double distScale) {
-        intake(words, distScale);
-    };
+    // The polling thread runs the intake only, never a method of this window.
+    thread.StorageIntake = std::cref(intake);
     // An armed timer keeps its countdown: its handler runs at most once per interval
     // however fast the turns come.
     connect(&thread, &TOprosContr::StorageTurnDone, Timer_DataStorage, [this] {
